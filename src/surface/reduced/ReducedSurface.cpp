@@ -117,8 +117,8 @@ void grow(RSContext& context, const std::array<int, 6>& extreme) {
     if (!run.all_components) {
         std::optional<FaceCandidate> face;
         if (run.one_cavity) {
+            // The given spheres stay: a restart looks for the same cavity.
             face = cavity_face(context);
-            if (face) run.one_cavity_count = 0;
         } else {
             face = external_face(context, extreme);
             if (!face) print_err("    Couldn't find first face trying -all option\n");

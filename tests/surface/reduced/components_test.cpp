@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "surface/Restart.h"
 #include "surface/reduced/Components.h"
 #include "surface/reduced/ReducedSurface.h"
 #include "surface/support/RSChecker.h"
@@ -107,7 +108,13 @@ TEST(Components, OneCavityBuildsTheCavityOnItsSpheres) {
         EXPECT_EQ(console.out(), "");
         ASSERT_EQ(run.rs_components.count(), 1);
         EXPECT_EQ(faces_of(*run.rs_components.first()), faces_of(cavity));
-        EXPECT_EQ(run.one_cavity_count, 0);
+        // A restart looks for the same cavity again, not for every component.
+        velmesh::release_for_restart(run);
+        ASSERT_EQ(velmesh::compute_reduced_surface(run), 1);
+        EXPECT_EQ(console.out(), "");
+        ASSERT_EQ(run.rs_components.count(), 1);
+        EXPECT_EQ(faces_of(*run.rs_components.first()), faces_of(cavity));
+        EXPECT_FALSE(run.all_components);
     }
 
     // Spheres that bound no cavity together: every component instead.
