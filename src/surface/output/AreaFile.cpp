@@ -36,7 +36,7 @@ void write_area_file(const RunState& run) {
         }
     }
     std::fprintf(out, "\n");
-    if (!file.finish() || !file.replace_target()) {
+    if (!file.finish() || !file.replace_target() || !sync_folder(folder_of(run.area_file))) {
         print_err("Output file %s couldn't be written\n", run.area_file.c_str());
         std::remove(run.area_file.c_str());
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 #include <utility>
 
@@ -47,10 +48,10 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
-bool ReplacingFile::finish(bool sync) {
+bool ReplacingFile::finish() {
     if (stream_ == nullptr) return false;
     bool ok = std::fflush(stream_.get()) == 0 && std::ferror(stream_.get()) == 0;
-    if (sync) ok = ok && ::fsync(::fileno(stream_.get())) == 0;
+    ok = ok && ::fsync(::fileno(stream_.get())) == 0;
     ok = std::fclose(stream_.release()) == 0 && ok;
     finished_ = ok;
     return ok;
@@ -63,10 +64,15 @@ bool ReplacingFile::replace_target() {
     return true;
 }
 
-bool sync_file_system_of(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string folder_of(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+bool sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::syncfs(fd) == 0;
+    const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }

@@ -22,10 +22,9 @@ public:
     const std::string& target() const { return target_; }
 
     // Flushes, syncs and closes the file; false when any write failed.
-    // Without `sync` the file is not synced: the caller syncs many files at
-    // once (sync_file_system_of) before it moves them.
-    bool finish(bool sync = true);
-    // Moves the finished file over the target; false on failure.
+    bool finish();
+    // Moves the finished file over the target; false on failure. The move
+    // is on disk once the target's folder is synced (sync_folder_of).
     bool replace_target();
 
     // The name of the file beside the target.
@@ -38,8 +37,11 @@ private:
     bool finished_ = false;
 };
 
-// Puts everything written to the file system holding the path on disk;
+// The folder holding the file, "." for a bare name.
+std::string folder_of(const std::string& path);
+
+// Puts the folder's entries on disk (the names that files were moved to);
 // false on failure.
-bool sync_file_system_of(const std::string& path);
+bool sync_folder(const std::string& folder);
 
 }  // namespace velmesh

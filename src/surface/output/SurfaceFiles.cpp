@@ -1,5 +1,6 @@
 #include "surface/output/SurfaceFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "surface/Console.h"
@@ -91,7 +92,7 @@ std::optional<PendingSurfaceFiles> prepare_surface_files(const RunState& run, co
     write_faces(files.faces->stream(), run, no_header);
     write_vertices(files.vertices->stream(), run, no_header);
     for (ReplacingFile* file : {files.faces.get(), files.vertices.get()})
-        if (!file->finish(false)) {
+        if (!file->finish()) {
             remove_pair(*file, *files.faces, *files.vertices);
             return std::nullopt;
         }
@@ -99,14 +100,28 @@ std::optional<PendingSurfaceFiles> prepare_surface_files(const RunState& run, co
 }
 
 void install_surface_files(std::vector<PendingSurfaceFiles>& pending) {
-    if (pending.empty()) return;
-    const bool synced = sync_file_system_of(pending.front().faces->temporary());
-    for (PendingSurfaceFiles& files : pending)
+    // The files are on disk already; their new names are once their folder
+    // is (one folder unless base names differ).
+    std::vector<std::string> folders;
+    std::vector<PendingSurfaceFiles*> moved;
+    for (PendingSurfaceFiles& files : pending) {
+        bool both = true;
         for (ReplacingFile* file : {files.faces.get(), files.vertices.get()})
-            if (!(synced || sync_file_system_of(file->temporary())) || !file->replace_target()) {
+            if (!file->replace_target()) {
                 remove_pair(*file, *files.faces, *files.vertices);
+                both = false;
                 break;
             }
+        if (!both) continue;
+        moved.push_back(&files);
+        const std::string folder = folder_of(files.faces->target());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) {
+        if (sync_folder(folder)) continue;
+        for (PendingSurfaceFiles* files : moved)
+            if (folder_of(files->faces->target()) == folder) remove_pair(*files->faces, *files->faces, *files->vertices);
+    }
     pending.clear();
 }
 

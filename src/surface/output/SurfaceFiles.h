@@ -28,17 +28,16 @@ struct PendingSurfaceFiles {
     std::unique_ptr<ReplacingFile> vertices;
 };
 
-// Writes the component's two files beside their names, from the tables,
-// without syncing them. A file that cannot be opened or written is reported
+// Writes the component's two files beside their names, from the tables, and
+// syncs them. A file that cannot be opened or written is reported
 // and gives nothing (its half-written partner goes); the run goes on.
 std::optional<PendingSurfaceFiles> prepare_surface_files(const RunState& run, const std::string& base,
                                                          const SES_component& component, bool no_header);
 
-// Puts the files on disk (all of them with one sync of their file system;
-// each by itself where that fails), then moves each pair over its names.
-// When a file cannot be synced or moved it is reported and neither name of
-// its pair is left with a file: an old partner would pass for this run's
-// surface.
+// Moves each pair over its names, then syncs the folders that hold them.
+// When a file cannot be moved, or its folder synced, it is reported and
+// neither name of its pair is left with a file: an old partner would pass
+// for this run's surface.
 void install_surface_files(std::vector<PendingSurfaceFiles>& files);
 
 // Both at once.
