@@ -191,8 +191,9 @@ private:
     }
 
     // Triangulates and writes every component; true when problems ask for
-    // another attempt from the solvent-excluded surface on. A mesh with holes
-    // is never written: without a restart to mend it the run fails.
+    // another attempt from the solvent-excluded surface on. Without a
+    // restart to mend them (restarts off, or no attempt left) a mesh with
+    // problems is written as it is, with a warning of what it lacks.
     bool triangulate_or_restart() {
         const bool restart_follows = restart_follows_triangulation(run_);
         int problems = 0;
@@ -201,12 +202,10 @@ private:
             const int failed = guarded([&] { return stages_.triangulate(run_, component); }, 1);
             problems += failed;
             if (out_of_memory_ && !restart_follows) end_if_out_of_memory();
-            if (failed > 0 && !restart_follows) {
-                print_out(" %d faces with PBR problems\n", failed);
-                print_out("    failed to triangulate component %d: the surface would have holes\n", component.number);
-                exit_run(1);
-            }
-            if (problems == 0) {
+            if (failed > 0 && !restart_follows)
+                print_out("WARNING: the mesh of component %d has %d faces with problems and %ld open edges\n",
+                          component.number, failed, run_.triangulation.open_edges);
+            if (problems == 0 || !restart_follows) {
                 if (run_.output_given)
                     if (auto files = prepare_surface_files(run_, run_.output_base, component, run_.no_header))
                         pending_files_.push_back(std::move(*files));
@@ -215,7 +214,7 @@ private:
             run_.triangulation.release();
             if (out_of_memory_) break;
         }
-        if (problems <= 0) return false;
+        if (problems <= 0 || !restart_follows) return false;
         pending_files_.clear();
         print_out(" %d faces with PBR problems\n", problems);
         enlarge_marked_radii(run_);

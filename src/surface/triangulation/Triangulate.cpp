@@ -73,6 +73,7 @@ MeshCounts check_genus(RunState& run, SES_component& component) {
 
 int check_triangulated_surface(RunState& run, SES_component& component) {
     const MeshCounts counts = check_genus(run, component);
+    run.triangulation.open_edges = counts.open_edges;
     if (counts.open_edges == 0) return 0;
     const std::vector<int> numbers = faces_at_open_edges(run.triangulation);
     print_problem("triangulation", "the mesh of component %d is open along %ld edges, at %zu faces (the first %d)",
@@ -122,7 +123,7 @@ int triangulate_component(RunState& run, SES_component& component) {
     if (failed == 0 && whole)
         failed = check_triangulated_surface(run, component);
     else
-        check_genus(run, component);
+        tables.open_edges = check_genus(run, component).open_edges;
     tables.problem_count = failed;
     return failed;
 }

@@ -67,6 +67,7 @@ void TriangulationTables::release() {
     next_vertex = 0;
     problem_count = 0;
     unused_vertices = 0;
+    open_edges = 0;
     allocated = false;
 }
 

@@ -38,6 +38,7 @@ struct TriangulationTables {
     int next_vertex = 0;     // the index the next vertex gets
     int problem_count = 0;   // reentrant faces that could not be closed
     int unused_vertices = 0; // vertices made for faces but left in no triangle
+    long open_edges = 0;     // edges of the finished mesh not met once each way
     bool allocated = false;
 
     // Allocates the first blocks; a failure is reported and thrown on as

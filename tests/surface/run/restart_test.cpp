@@ -208,24 +208,29 @@ TEST(Restart, TriangulationProblemsGoBackToTheSurface) {
 }
 
 // Without a restart to mend them, faces that could not be triangulated
-// leave holes: the run fails and writes no mesh of that component.
-TEST(Restart, TriangulationProblemsWithoutARestartFailTheRun) {
+// leave holes: the run goes on, writes the mesh as it is and says, in one
+// warning line, what it lacks. -no_rest_on alone turns the triangulation's
+// restarts off as well.
+TEST(Restart, TriangulationProblemsWithoutARestartWriteTheMeshWithAWarning) {
     for (const std::vector<std::string>& switches :
-         {std::vector<std::string>{"-no_rest"}, std::vector<std::string>{"-no_rest_on"}}) {
-        SCOPED_TRACE(switches[0]);
+         {std::vector<std::string>{"-no_rest"}, std::vector<std::string>{"-no_rest_on"},
+          std::vector<std::string>{"-no_rest", "-no_rest_on"}}) {
+        SCOPED_TRACE(switches[0] + (switches.size() > 1 ? " " + switches[1] : ""));
         FlakyStages stages;
         stages.triangulation_failures = 1;
         TempDir dir;
         const Outcome o = run_with(stages, switches, dir);
-        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
         EXPECT_EQ(stages.triangulation_calls, 1);
-        EXPECT_NE(o.out.find(" 3 faces with PBR problems\n"
-                             "    failed to triangulate component 0: the surface would have holes\n"),
+        EXPECT_EQ(occurrences(o.out, "WARNING"), 1) << o.out;
+        EXPECT_NE(o.out.find("WARNING: the mesh of component 0 has 3 faces with problems and 0 open edges\n"
+                             "NUMERICAL VOLUMES AND AREA\n"),
                   std::string::npos)
             << o.out;
-        EXPECT_EQ(o.out.find("terminated normally"), std::string::npos);
-        EXPECT_FALSE(std::filesystem::exists(dir.file("m.vert")));
-        EXPECT_FALSE(std::filesystem::exists(dir.file("m.face")));
+        EXPECT_EQ(o.out.find("Failed"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("VELMESH terminated normally\n"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(dir.file("m.vert")));
+        EXPECT_TRUE(std::filesystem::exists(dir.file("m.face")));
     }
 }
 
@@ -237,13 +242,17 @@ TEST(Restart, AllStagesShareFiveAttempts) {
     TempDir dir;
     const Outcome o = run_with(stages, {}, dir);
     // Attempts 1-3 in the reduced surface, 4 for the surface, 5 for the
-    // triangulation, which still fails: the run ends with an error.
-    EXPECT_EQ(o.status, 1) << o.out;
+    // triangulation, which still fails: with no attempt left the mesh is
+    // written as it is, with its warning.
+    EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(stages.attempts_seen, (std::vector<short>{1, 2, 3, 4, 5}));
     EXPECT_EQ(stages.triangulation_calls, 2);
     EXPECT_NE(o.out.find("Failed during triangulation, try again 5\n"), std::string::npos);
-    EXPECT_NE(o.out.find("failed to triangulate component 0"), std::string::npos);
-    EXPECT_EQ(o.out.find("VELMESH terminated normally\n"), std::string::npos);
+    EXPECT_NE(o.out.find("WARNING: the mesh of component 0 has 3 faces with problems and 0 open edges\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("VELMESH terminated normally\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("m.vert")));
 }
 
 // A stage that runs out of memory fails like a stage with problems: the

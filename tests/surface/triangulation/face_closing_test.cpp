@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,10 +303,11 @@ TEST(TriangulateComponent, AFoldOrAHoleInTheMeshIsAFaceProblem) {
 
 // The stages of the program, but the triangulation folds one triangle of the
 // mesh on its first `folds` calls (of the component numbered `only`, when
-// given) before it checks it.
+// given) before it checks it, or, `out_of_memory`, runs out of memory there.
 class FoldingStages final : public velmesh::SurfaceStages {
 public:
-    explicit FoldingStages(int folds, int only = -1) : folds_(folds), only_(only) {}
+    explicit FoldingStages(int folds, int only = -1, bool out_of_memory = false)
+        : folds_(folds), only_(only), out_of_memory_(out_of_memory) {}
     int reduced_surface(velmesh::RunState& run) override { return real_.reduced_surface(run); }
     int solvent_excluded_surface(velmesh::RunState& run, velmesh::RS_component& c) override {
         return real_.solvent_excluded_surface(run, c);
@@ -315,6 +317,7 @@ public:
         const int problems = real_.triangulate(run, component);
         if (problems != 0 || folds_ == 0 || (only_ >= 0 && component.number != only_)) return problems;
         --folds_;
+        if (out_of_memory_) throw std::bad_alloc();
         std::swap(run.triangulation.faces[0].vertices[0], run.triangulation.faces[0].vertices[1]);
         return velmesh::check_triangulated_surface(run, component);
     }
@@ -322,12 +325,13 @@ public:
 private:
     int folds_;
     int only_;
+    bool out_of_memory_;
     velmesh::VelmeshStages real_;
 };
 
-// A mesh that is not closed is never written: with restarts the run tries
-// again, without them it fails.
-TEST(TriangulateComponent, AMeshThatIsNotClosedIsRestartedOrFailsTheRun) {
+// A mesh that is not closed is tried again with restarts; without them it
+// is written as it is, with a warning that says how open it is.
+TEST(TriangulateComponent, AMeshThatIsNotClosedIsRestartedOrWrittenWithAWarning) {
     for (const bool restarts : {true, false}) {
         SCOPED_TRACE(restarts ? "with restarts" : "without restarts");
         testing_support::TempDir dir;
@@ -348,17 +352,21 @@ TEST(TriangulateComponent, AMeshThatIsNotClosedIsRestartedOrFailsTheRun) {
             const auto check = surface_testing::check_mesh_files(dir.file("m.vert"), dir.file("m.face"), options);
             EXPECT_TRUE(check.ok()) << check.report();
         } else {
-            EXPECT_EQ(status, 1) << console.out();
-            EXPECT_NE(console.out().find("failed to triangulate component 0"), std::string::npos) << console.out();
-            EXPECT_FALSE(std::filesystem::exists(dir.file("m.vert")));
-            EXPECT_FALSE(std::filesystem::exists(dir.file("m.face")));
+            EXPECT_EQ(status, 0) << console.out();
+            // The folded triangle's three sides, in the faces on either side.
+            EXPECT_NE(console.out().find("WARNING: the mesh of component 0 has 2 faces with problems and 3 open edges\n"),
+                      std::string::npos)
+                << console.out();
+            const auto check = surface_testing::check_mesh_files(dir.file("m.vert"), dir.file("m.face"), {});
+            EXPECT_NE(check.report().find(" in 2 triangle(s), reverse in 0"), std::string::npos) << check.report();
         }
     }
 }
 
 // The files of a run appear together when it succeeds: a run whose second
-// component fails writes none of the first's either, and the files of an
-// earlier run stay whole as they were.
+// component fails (out of memory with no restart to try again) writes none
+// of the first's either, and the files of an earlier run stay whole as they
+// were.
 TEST(TriangulateComponent, ARunThatFailsLeavesNoSurfaceFiles) {
     testing_support::TempDir dir;
     testing_support::write_file(dir.file("s.xyz"), "0 0 0 2.2\n30 0 0 1.6\n");
@@ -372,10 +380,10 @@ TEST(TriangulateComponent, ARunThatFailsLeavesNoSurfaceFiles) {
     for (const char* name : {"m.vert", "m.face", "m_1.vert", "m_1.face"}) EXPECT_TRUE(std::filesystem::exists(dir.file(name)));
     const std::string before = testing_support::read_file(dir.file("m.vert"));
     testing_support::write_file(dir.file("s.xyz"), "0 0 0 2\n30 0 0 1.6\n");
-    FoldingStages stages(1, 1);
+    FoldingStages stages(1, 1, true);
     surface_testing::CapturedConsole console;
     EXPECT_EQ(velmesh::run_velmesh(args, stages), 1) << console.out();
-    EXPECT_NE(console.out().find("failed to triangulate component 1"), std::string::npos) << console.out();
+    EXPECT_EQ(console.err(), "velmesh: not enough memory\n");
     EXPECT_EQ(testing_support::read_file(dir.file("m.vert")), before);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
