@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include "surface/Vec3.h"
 #include "surface/tree/Geometry.h"
+#include "surface/triangulation/MeshGenus.h"
 
 namespace velmesh {
 
@@ -61,6 +63,11 @@ private:
             rounded_[v] = {round_to_file(p[0]), round_to_file(p[1]), round_to_file(p[2])};
         }
         vertex_alive_.assign(nv, 1);
+        on_rim_.assign(nv, 0);
+        for (const std::uint64_t side : tables_.rim) {
+            on_rim_[static_cast<std::size_t>(side >> 32)] = 1;
+            on_rim_[static_cast<std::size_t>(side & 0xffffffffU)] = 1;
+        }
         around_.assign(nv, {});
         const int nf = tables_.face_count();
         tri_.resize(nf);
@@ -108,6 +115,8 @@ private:
     // share no neighbour but the far corners of the side's two faces (else
     // two edges would become one), and no face around `gone` turns over.
     bool collapse(int keep, int gone) {
+        // The mesh's rim keeps its vertices.
+        if (on_rim_[gone]) return false;
         const int f1 = face_with_side(keep, gone), f2 = face_with_side(gone, keep);
         if (f1 < 0 || f2 < 0) return false;
         const auto third = [&](int f) {
@@ -300,6 +309,10 @@ private:
         for (const MeshVertex& v : vertices) tables_.vertices.push_back(v);
         tables_.faces.clear();
         for (const MeshFace& f : faces) tables_.faces.push_back(f);
+        for (std::uint64_t& side : tables_.rim)
+            side = side_key(renumber[static_cast<std::size_t>(side >> 32)],
+                            renumber[static_cast<std::size_t>(side & 0xffffffffU)]);
+        std::sort(tables_.rim.begin(), tables_.rim.end());
         tables_.toric_face_count = toric;
         tables_.reentrant_face_count = reentrant;
         tables_.last_type2_vertex = type2;
@@ -310,6 +323,7 @@ private:
     TriangulationTables& tables_;
     std::vector<Vec3> actual_, rounded_;
     std::vector<std::uint8_t> vertex_alive_;
+    std::vector<std::uint8_t> on_rim_;  // ends of the sides where the mesh ends by design
     std::vector<std::vector<int>> around_;
     std::vector<std::array<int, 3>> tri_;
     std::vector<std::uint8_t> alive_;

@@ -1,5 +1,6 @@
 #pragma once
-// The last pass over a component's closed mesh, before it is written.
+// The last pass over a component's closed mesh (closed but for its rim, the
+// tables' `rim`, around collision-only spheres), before it is written.
 //
 // Triangles that the files' three decimals flatten to no area at all (a few
 // hundredths of an angstrom across, where a toric face turns by a hair's
@@ -14,6 +15,8 @@
 // corners are so nearly in a plane that the flip changes the enclosed volume
 // and the area by less than the rounding of the written positions would, or,
 // where a side is shorter than 0.01 (a strip as narrow), by collapsing it.
+// No vertex of the rim is collapsed away; the rim's sides are renumbered
+// with the vertices.
 // Each change keeps the mesh closed and consistently oriented and keeps its
 // genus; a change that would fold a triangle over or join two edges into one
 // is not made.

@@ -10,10 +10,8 @@ namespace {
 
 // Each directed edge of a triangle as (smaller << 32 | larger) << 1 | direction.
 std::uint64_t edge_key(const MeshFace& face, int k) {
-    const auto from = static_cast<std::uint32_t>(face.vertices[k]);
-    const auto to = static_cast<std::uint32_t>(face.vertices[(k + 1) % 3]);
-    const std::uint64_t low = std::min(from, to), high = std::max(from, to);
-    return ((low << 32 | high) << 1) | (from < to ? 1U : 0U);
+    const int from = face.vertices[k], to = face.vertices[(k + 1) % 3];
+    return side_key(from, to) << 1 | (static_cast<std::uint32_t>(from) < static_cast<std::uint32_t>(to) ? 1U : 0U);
 }
 
 template <class Visit>
@@ -25,9 +23,9 @@ void for_each_face(const TriangulationTables& tables, Visit&& visit) {
 }
 
 // The distinct undirected edges of the sorted directed keys, each with
-// whether it is met once in each direction.
+// whether it is met once in each direction, or once at all on the rim.
 template <class Visit>
-void for_each_edge(const std::vector<std::uint64_t>& sorted, Visit&& visit) {
+void for_each_edge(const std::vector<std::uint64_t>& sorted, const std::vector<std::uint64_t>& rim, Visit&& visit) {
     for (std::size_t k = 0; k < sorted.size();) {
         std::size_t end = k;
         int forward = 0, backward = 0;
@@ -35,7 +33,10 @@ void for_each_edge(const std::vector<std::uint64_t>& sorted, Visit&& visit) {
             ((sorted[end] & 1U) != 0 ? forward : backward) += 1;
             ++end;
         }
-        visit(sorted[k] >> 1, forward == 1 && backward == 1);
+        const bool closed = (forward == 1 && backward == 1) ||
+                            (forward + backward == 1 && !rim.empty() &&
+                             std::binary_search(rim.begin(), rim.end(), sorted[k] >> 1));
+        visit(sorted[k] >> 1, closed);
         k = end;
     }
 }
@@ -52,7 +53,7 @@ std::vector<std::uint64_t> sorted_edges(const TriangulationTables& tables) {
 
 }  // namespace
 
-MeshCounts count_mesh(const TriangulationTables& tables) {
+MeshCounts count_mesh(const TriangulationTables& tables, const std::vector<std::uint64_t>& rim) {
     MeshCounts counts;
     const int vertex_count = tables.vertex_count();
     std::vector<std::uint8_t> used(vertex_count, 0);
@@ -62,16 +63,16 @@ MeshCounts count_mesh(const TriangulationTables& tables) {
             if (static_cast<std::uint32_t>(v) < static_cast<std::uint32_t>(vertex_count)) used[v] = 1;
     });
     counts.vertices = std::count(used.begin(), used.end(), std::uint8_t{1});
-    for_each_edge(sorted_edges(tables), [&](std::uint64_t, bool closed) {
+    for_each_edge(sorted_edges(tables), rim, [&](std::uint64_t, bool closed) {
         ++counts.edges;
         if (!closed) ++counts.open_edges;
     });
     return counts;
 }
 
-std::vector<int> faces_at_open_edges(const TriangulationTables& tables) {
+std::vector<int> faces_at_open_edges(const TriangulationTables& tables, const std::vector<std::uint64_t>& rim) {
     std::vector<std::uint64_t> open;
-    for_each_edge(sorted_edges(tables), [&](std::uint64_t edge, bool closed) {
+    for_each_edge(sorted_edges(tables), rim, [&](std::uint64_t edge, bool closed) {
         if (!closed) open.push_back(edge);
     });
     std::vector<int> faces;

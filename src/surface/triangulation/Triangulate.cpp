@@ -58,10 +58,23 @@ int triangulate_faces_of_type(RunState& run, SES_component& component, short typ
     return failed;
 }
 
-MeshCounts check_genus_quietly(const RunState& run) { return count_mesh(run.triangulation); }
+// A collision-only sphere blocks the probe but has no contact face, and a
+// reduced-surface face on three of them no reentrant face: the arcs around
+// them have a face on one side only, and the mesh ends there.
+void collect_rim(const SES_component& component, TriangulationTables& tables) {
+    tables.rim.clear();
+    for (const SES_edge& edge : component.edges) {
+        if (edge.first_face != nullptr && edge.second_face != nullptr) continue;
+        for (std::size_t k = 0; k + 1 < edge.points.size(); ++k)
+            tables.rim.push_back(side_key(edge.points[k].vertex, edge.points[k + 1].vertex));
+    }
+    std::sort(tables.rim.begin(), tables.rim.end());
+}
+
+MeshCounts check_genus_quietly(const RunState& run) { return count_mesh(run.triangulation, run.triangulation.rim); }
 
 MeshCounts check_genus(RunState& run, SES_component& component) {
-    const MeshCounts counts = count_mesh(run.triangulation);
+    const MeshCounts counts = count_mesh(run.triangulation, run.triangulation.rim);
     component.triangulated_genus = genus(component.shells, counts.vertices, counts.edges, counts.faces);
     if (component.triangulated_genus != component.analytical_genus)
         print_out("WARNING: Genus mismatch (ana = %.1f, tri = %.1f )\n", component.analytical_genus,
@@ -75,7 +88,7 @@ int check_triangulated_surface(RunState& run, SES_component& component) {
     const MeshCounts counts = check_genus(run, component);
     run.triangulation.open_edges = counts.open_edges;
     if (counts.open_edges == 0) return 0;
-    const std::vector<int> numbers = faces_at_open_edges(run.triangulation);
+    const std::vector<int> numbers = faces_at_open_edges(run.triangulation, run.triangulation.rim);
     print_problem("triangulation", "the mesh of component %d is open along %ld edges, at %zu faces (the first %d)",
                   component.number, counts.open_edges, numbers.size(), numbers.empty() ? -1 : numbers.front());
     int marked = 0;
@@ -102,6 +115,7 @@ int triangulate_component(RunState& run, SES_component& component) {
             triangulate_toric_face(run, face, run.want_triangulation[2]);
     sample_remaining_arcs(run, component);
     tables.last_type2_vertex = tables.next_vertex - 1;
+    if (run.collision_only_count > 0) collect_rim(component, tables);
 
     int failed = 0;
     if (run.want_triangulation[0]) {

@@ -68,6 +68,7 @@ void TriangulationTables::release() {
     problem_count = 0;
     unused_vertices = 0;
     open_edges = 0;
+    rim.clear();
     allocated = false;
 }
 

@@ -5,6 +5,7 @@
 // that their type follows from their index (see vertex_type).
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "surface/triangulation/BlockTable.h"
 
@@ -39,6 +40,10 @@ struct TriangulationTables {
     int problem_count = 0;   // reentrant faces that could not be closed
     int unused_vertices = 0; // vertices made for faces but left in no triangle
     long open_edges = 0;     // edges of the finished mesh not met once each way
+    // The sides (side_key, sorted) where the mesh ends by design: along arcs
+    // with a face on one side only, the rim of a collision-only sphere's
+    // missing contact face or of a collision-only triple's reentrant face.
+    std::vector<std::uint64_t> rim;
     bool allocated = false;
 
     // Allocates the first blocks; a failure is reported and thrown on as

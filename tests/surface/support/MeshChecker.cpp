@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 #include "surface/support/SphereGrid.h"
@@ -178,9 +179,19 @@ MeshCheck check_mesh(const Mesh& mesh, const MeshCheckOptions& options) {
             used[a] = true;
         }
     }
+    // A vertex on a collision-only sphere, where the mesh may end.
+    const auto on_rim_sphere = [&](int v) {
+        const int s = mesh.vertices[v].sphere - 1;
+        return s >= 0 && s < static_cast<int>(options.spheres.size()) && options.spheres[s].collision_only;
+    };
+    std::vector<std::pair<int, int>> rim;
     for (const auto& [edge, count] : directed) {
         const auto reverse = directed.find({edge.second, edge.first});
         const int back = reverse == directed.end() ? 0 : reverse->second;
+        if (count == 1 && back == 0 && on_rim_sphere(edge.first) && on_rim_sphere(edge.second)) {
+            rim.push_back(edge);
+            continue;
+        }
         if (count != 1 || back != 1)
             add_problem(check, "edge " + std::to_string(edge.first + 1) + "->" + std::to_string(edge.second + 1) +
                                    " in " + std::to_string(count) + " triangle(s), reverse in " +
@@ -203,14 +214,22 @@ MeshCheck check_mesh(const Mesh& mesh, const MeshCheckOptions& options) {
         if (edge.first < edge.second || directed.find({edge.second, edge.first}) == directed.end())
             ++counts[pieces.find(edge.first)][1];
     for (const FaceRow& face : mesh.faces) ++counts[pieces.find(face.vertices[0] - 1)][2];
+    // The rim's loops, each counted in its piece.
+    UnionFind loops(nv);
+    for (const auto& [a, b] : rim) loops.join(a, b);
+    std::map<int, std::set<int>> rim_loops;  // piece root -> loop roots
+    for (const auto& [a, b] : rim) rim_loops[pieces.find(a)].insert(loops.find(a));
     int piece = 0;
     for (const auto& [root, c] : counts) {
         const int euler = static_cast<int>(c[0] - c[1] + c[2]);
+        const auto found = rim_loops.find(root);
+        const int rims = found == rim_loops.end() ? 0 : static_cast<int>(found->second.size());
         check.euler.push_back(euler);
+        check.rims.push_back(rims);
         const int g = piece < static_cast<int>(options.genus.size()) ? options.genus[piece] : 0;
-        if (options.check_genus && euler != 2 - 2 * g)
+        if (options.check_genus && euler != 2 - 2 * g - rims)
             add_problem(check, "piece " + std::to_string(piece) + " has Euler characteristic " +
-                                   std::to_string(euler) + ", expected " + std::to_string(2 - 2 * g));
+                                   std::to_string(euler) + ", expected " + std::to_string(2 - 2 * g - rims));
         ++piece;
     }
     check.pieces = piece;

@@ -2,8 +2,10 @@
 // Checks a velmesh output pair (.vert and .face files, with or without their
 // headers) for what a solvent-excluded surface mesh must be: indices in
 // range, every edge shared by exactly two triangles running opposite ways
-// (closed and consistently oriented), the Euler characteristic 2 - 2g of
-// every connected piece, no triangle without area, a positive enclosed volume
+// (closed and consistently oriented) but for the rim around collision-only
+// spheres, where an edge between two vertices on such spheres may have one
+// triangle, the Euler characteristic 2 - 2g - (rim loops) of every connected
+// piece, no triangle without area, a positive enclosed volume
 // (agreeing with the printed one), and every vertex where a surface point
 // lies: its probe (at the normal) touches a sphere and enters none.
 #include <array>
@@ -43,6 +45,9 @@ Mesh read_mesh(const std::string& vertex_file, const std::string& face_file);
 
 struct Sphere {
     double x = 0, y = 0, z = 0, r = 0;
+    // Blocks the probe but has no surface of its own: the mesh may end along
+    // the arcs between vertices on such spheres (its rim).
+    bool collision_only = false;
 };
 
 struct MeshCheckOptions {
@@ -71,6 +76,7 @@ struct MeshCheck {
     std::vector<std::string> problems;
     int pieces = 0;
     std::vector<int> euler;  // per piece
+    std::vector<int> rims;   // per piece: loops of its rim (the genus is (2 - euler - rims) / 2)
     double volume = 0;       // signed
     double area = 0;
 

@@ -21,7 +21,8 @@ char element_of(const std::string& name) {
 
 }  // namespace
 
-std::vector<TestSphere> read_pdb_spheres(const std::string& path, double hydrogen_radius) {
+std::vector<TestSphere> read_pdb_spheres(const std::string& path, double hydrogen_radius,
+                                         const std::string& collision_only_residue) {
     std::vector<TestSphere> spheres;
     std::ifstream in(path);
     std::string line;
@@ -40,8 +41,9 @@ std::vector<TestSphere> read_pdb_spheres(const std::string& path, double hydroge
             if (hydrogen_radius <= 0) continue;
             r = hydrogen_radius;
         }
+        const bool collision_only = !collision_only_residue.empty() && residue == collision_only_residue;
         spheres.push_back({std::atof(columns(line, 30, 8).c_str()), std::atof(columns(line, 38, 8).c_str()),
-                           std::atof(columns(line, 46, 8).c_str()), r});
+                           std::atof(columns(line, 46, 8).c_str()), r, collision_only ? 0 : 1});
     }
     return spheres;
 }

@@ -11,7 +11,10 @@
 namespace surface_testing {
 
 // Empty when the file cannot be read. With a hydrogen radius of 0 the
-// hydrogens are left out.
-std::vector<TestSphere> read_pdb_spheres(const std::string& path, double hydrogen_radius = 0);
+// hydrogens are left out. The atoms of residues named
+// `collision_only_residue` (such as a bound ligand) are flagged collision
+// only.
+std::vector<TestSphere> read_pdb_spheres(const std::string& path, double hydrogen_radius = 0,
+                                         const std::string& collision_only_residue = "");
 
 }  // namespace surface_testing

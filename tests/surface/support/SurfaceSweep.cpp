@@ -14,12 +14,13 @@ namespace surface_testing {
 
 namespace {
 
+// Twice the analytical genus of each component.
 std::vector<int> analytical_genera(const std::vector<TestSphere>& spheres, double probe) {
     velmesh::RunState run = run_of(spheres, probe);
     CapturedConsole console;
     compute_analytical_surface(run);
     std::vector<int> genera;
-    for (const auto& c : run.ses_components) genera.push_back(static_cast<int>(std::lround(c.analytical_genus)));
+    for (const auto& c : run.ses_components) genera.push_back(static_cast<int>(std::lround(2 * c.analytical_genus)));
     return genera;
 }
 
@@ -77,7 +78,7 @@ SweepResult sweep_case(const SweepCase& c) {
     const std::vector<TestSphere> grown = grown_spheres(c.spheres, result.run.out);
     const std::vector<int> genera = analytical_genera(grown, c.probe);
     std::vector<Sphere> spheres;
-    for (const TestSphere& s : grown) spheres.push_back({s.x, s.y, s.z, s.r});
+    for (const TestSphere& s : grown) spheres.push_back({s.x, s.y, s.z, s.r, s.flags == 0});
     const bool measure = c.envelope;
     std::unique_ptr<ExcludedRegion> region;
     if (measure) region = std::make_unique<ExcludedRegion>(grown, c.probe);
@@ -111,10 +112,13 @@ SweepResult sweep_case(const SweepCase& c) {
                 check.problems.push_back("comes before component " + std::to_string(report.volumes[around].component) +
                                          ", the outer surface around it");
         int genus = 0;
-        for (const int euler : check.euler) genus += (2 - euler) / 2;
+        // Around collision-only spheres the surface lacks faces, and both
+        // genera count each missing face (each loop of the mesh's rim) as a
+        // half: twice the genus is compared.
+        for (const int euler : check.euler) genus += 2 - euler;
         if (genus_known && genus != genera[row.component])
-            check.problems.push_back("genus of the pieces " + std::to_string(genus) + ", analytical " +
-                                     std::to_string(genera[row.component]));
+            check.problems.push_back("genus of the pieces " + std::to_string(genus / 2.0) + ", analytical " +
+                                     std::to_string(genera[row.component] / 2.0));
         result.checks.push_back(std::move(check));
         if (!measure) continue;
         for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
