@@ -139,6 +139,11 @@ public:
 
     // ---- preparation (PD_calc_prepare.cpp) ------------------------------------
     void read_file_prefix(Section& root);
+    // Makes the folders of out_folder, runtime_folder and vis_folder (each
+    // a prefix: its folder is the part before its last '/') that do not
+    // exist yet, with their parents, logging each one made (PD_folders.cpp).
+    // False, after an error naming the folder, when one cannot be made.
+    bool make_output_folders() const;
 
     // Starts this engine's restart registry afresh (backup::init with
     // runtime_folder) and makes it the calling thread's current registry
