@@ -474,6 +474,8 @@ bool PDcalc::prepare(const std::string& config_path) {
     }
     if (anchor_folders) configuration_folder = folder_of(*config);
     read_file_prefix(*config);
+    // Caches, structures and grids are written while the species are set up.
+    if (!make_output_folders()) return false;
     claim_restart_registry();
     config->GetBool(no_overwrite, "Files.no_overwrite");
     rng = std::make_unique<RngStream>("ecuyer");

@@ -139,6 +139,11 @@ public:
 
     // ---- preparation (PD_calc_prepare.cpp) ------------------------------------
     void read_file_prefix(Section& root);
+    // Makes the folders of out_folder, runtime_folder and vis_folder (each
+    // a prefix: its folder is the part before its last '/') that do not
+    // exist yet, with their parents, logging each one made (PD_folders.cpp).
+    // False, after an error naming the folder, when one cannot be made.
+    bool make_output_folders() const;
 
     // Starts this engine's restart registry afresh (backup::init with
     // runtime_folder) and makes it the calling thread's current registry
@@ -208,7 +213,8 @@ public:
     void trajectory_save();
     // Opens the experiment's trajectory ("Files.trajectory" in vis_folder):
     // anew for a fresh experiment; a restored one keeps the frames before
-    // its step and goes on after them.
+    // its step and goes on after them. With no_overwrite a file that this
+    // engine has not written yet is refused.
     void open_trajectory(bool restored);
     // Opens every reaction's log: anew, or for a restored experiment to
     // append to. A log that is empty gets the header. Readies the reactions'
@@ -292,6 +298,9 @@ public:
     // after a restore) and before its first frame is written. A reader that
     // sees it change reopens the file.
     std::atomic<std::uint64_t> trajectory_generation{0};
+    // This engine has opened its trajectory for writing: the no-overwrite
+    // switch then no longer refuses the file, which is this run's own.
+    bool trajectory_written = false;
     // The blocks of this engine's restart files.
     backup::registry restart_registry;
     // The random numbers of the random placement (scene_prepare), seeded by

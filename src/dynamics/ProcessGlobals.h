@@ -12,6 +12,17 @@ extern std::int32_t numberOfProcessors;
 // MPI was initialised; the exit function then finalises it.
 extern bool mpi_initialized;
 
+// The processors the potential solver of this process runs on, set by the
+// entry when the process joins an MPI job: its share of the processors of
+// its node among the job's processes there. `threads` 0: not set, every
+// processor the process may use.
+struct SolverShare {
+    unsigned threads = 0;
+    unsigned usable = 0;          // processors the process may use
+    std::int32_t processes = 1;   // processes of the job on this node
+};
+extern SolverShare solver_share;
+
 // Cleared by an interrupt or terminate signal once the model run has begun;
 // the step loop then stops at the end of its current step and no further
 // experiment starts. Lock-free, so a signal handler may store to it.

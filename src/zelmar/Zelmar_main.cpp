@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dynamics/PDcalc.h"
 #include "dynamics/ProcessGlobals.h"
@@ -23,6 +24,7 @@
 #include "utils/par/Par.h"
 #include "utils/platform/Paths.h"
 #include "utils/platform/Process.h"
+#include "utils/platform/ProcessorShare.h"
 
 namespace zelmar {
 
@@ -86,6 +88,25 @@ struct Settings {
     std::optional<std::string> log_base;
 };
 
+// The potential solver's share of this node's processors among the job's
+// processes on it, whether they share a folder or work alone in their rank
+// folders: they run on the same processors either way. Every process of
+// the job takes part. When the node's processes cannot be learnt, the solver
+// keeps every processor the process may use.
+void share_node_processors() {
+    const platform::ProcessorMask own = platform::usable_processor_mask();
+    std::vector<platform::ProcessorMask> node;
+    if (const int code = par::gather_on_node(own, node); code != 0) {
+        report(format("warning: Failed to learn the processes on this node (%d); the potential solver runs on every "
+                      "processor this process may use",
+                      code));
+        return;
+    }
+    solver_share.threads = platform::processor_share(own, node);
+    solver_share.usable = platform::processor_count(own);
+    solver_share.processes = static_cast<std::int32_t>(node.size());
+}
+
 // -m: joins the job, then works alone in the rank's folder when there is
 // one, or shares the current folder with the whole job.
 int join_job(int* count, char*** args) {
@@ -98,6 +119,7 @@ int join_job(int* count, char*** args) {
         report(format("error: Failed to get process rank (%d)", code));
         return code;
     }
+    share_node_processors();
     if (platform::change_directory(std::to_string(processorID)) == 0) {
         numberOfProcessors = 1;
         processorID = 0;

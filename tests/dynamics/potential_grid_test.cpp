@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "dynamics/ProcessGlobals.h"
 #include "dynamics/species/GridCell.h"
 #include "dynamics/species/PotentialGradient.h"
 #include "support/GridSpecies.h"
 #include "support/LoggedText.h"
+#include "utils/platform/Process.h"
 
 namespace {
 
@@ -87,6 +89,42 @@ TEST_F(PotentialGrid, BinaryCacheIsReadBack) {
     EXPECT_EQ(std::memcmp(second.pot.data(), first.pot.data(), first.pot.size() * sizeof(double)), 0);
     ASSERT_EQ(second.field.size(), first.field.size());
     EXPECT_EQ(std::memcmp(second.field.data(), first.field.data(), first.field.size() * sizeof(POINT3D)), 0);
+}
+
+// The solver runs on this process's share of its node's processors when it
+// has one (a process of an MPI job), else on every processor it may use,
+// and says so; the potential is the same to the bit either way.
+TEST_F(PotentialGrid, SolverThreadsAreTheProcessShareAndLogged) {
+    struct Case {
+        SolverShare share;
+        std::string line;
+    };
+    const unsigned usable = platform::usable_processors();
+    const std::vector<Case> cases = {
+        {{}, "message: solving with " + std::to_string(usable) + (usable == 1 ? " thread" : " threads") +
+                 ": every processor this process may use"},
+        {{3, 8, 2},
+         "message: solving with 3 threads: this process's share of its 8 processors among the 2 processes of the job "
+         "on this node"},
+        {{1, 8, 8},
+         "message: solving with 1 thread: this process's share of its 8 processors among the 8 processes of the job "
+         "on this node"},
+        {{1, 1, 1},
+         "message: solving with 1 thread: this process's share of its 1 processor among the 1 process of the job on "
+         "this node"},
+    };
+    std::vector<double> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        solver_share = c.share;
+        std::string log;
+        const PROT_CLASS s = electrostatics({{{0, 0, 0}, 1.0}, {{4e-10, 2e-10, 0}, -0.5}}, 12, 30, &log);
+        solver_share = {};
+        EXPECT_TRUE(contains(log, c.line)) << log;
+        if (first.empty()) first = s.pot;
+        ASSERT_EQ(s.pot.size(), first.size());
+        EXPECT_EQ(std::memcmp(s.pot.data(), first.data(), first.size() * sizeof(double)), 0);
+    }
 }
 
 // A cache that does not hold this grid is refused with "incorrect file" and

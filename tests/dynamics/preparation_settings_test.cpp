@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ using testing_support::logged_text;
 // compartments, so the preparation stops there after reading them.
 class PreparationSettings : public testing::Test {
 protected:
+    // Relative folders of the configurations are made in the test's folder.
+    void SetUp() override { std::filesystem::current_path(dir.path()); }
     void TearDown() override {
         processorID = 0;
         numberOfProcessors = 1;
@@ -43,9 +47,18 @@ protected:
     }
 
     testing_support::TempDir dir;
+    testing_support::CurrentDirGuard working_folder;
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The lines of a text.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // Every configuration error ends the preparation with its message and
 // false, before anything is built.
@@ -127,6 +140,52 @@ TEST_F(PreparationSettings, FoldersUnitsAndSwitches) {
     EXPECT_EQ(engine.A, 80.0);  // kept in ångström
     EXPECT_DOUBLE_EQ(engine.kappa2, 1.861882970565096e-10 * 50 / (7.358252850000001e-11 * 300));
     EXPECT_TRUE(contains(log, "message: random seed: 5\n")) << log;
+}
+
+// The output folders that do not exist are made, parents and all, before
+// anything is written; one that cannot be made ends the preparation with an
+// error that names it, before the random stream is seeded.
+TEST_F(PreparationSettings, MissingOutputFoldersAreMadeFirst) {
+    namespace fs = std::filesystem;
+    testing_support::write_file(dir.file("plain"), "a file, not a folder\n");
+    fs::create_directory(dir.path() / "there");
+    struct Case {
+        std::string files;
+        std::vector<std::string> logged;  // in this order
+        std::vector<std::string> folders;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {R"(out_folder = "out/a/"  runtime_folder = "rt/cache_"  vis_folder = "out/a/")",
+         {"message: made folder out/a (Files.out_folder)\n", "message: made folder rt (Files.runtime_folder)\n"},
+         {"out/a", "rt"},
+         false},
+        {R"(out_folder = "there/"  vis_folder = "./"  runtime_folder = "prefix_")", {}, {"there"}, false},
+        {R"(out_folder = "out/"  runtime_folder = "plain/rt/")",
+         {"message: made folder out (Files.out_folder)\n",
+          "error: cannot make folder plain/rt (Files.runtime_folder): Not a directory\n"},
+         {"out"},
+         true},
+        {R"(vis_folder = "plain/")", {"error: cannot make folder plain (Files.vis_folder): Not a directory\n"}, {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        PDcalc engine;
+        bool prepared = true;
+        const std::string log = prepare(engine, "Files { " + c.files + " }\nCalculation { random_seed = 3 }", &prepared);
+        EXPECT_FALSE(prepared);  // no compartments in any of them
+        std::string folder_lines;
+        for (const std::string& line : lines_of(log))
+            if (contains(line, "made folder") || contains(line, "make folder")) folder_lines += line + "\n";
+        std::string expected;
+        for (const std::string& line : c.logged) expected += line;
+        EXPECT_EQ(folder_lines, expected) << log;
+        for (const std::string& folder : c.folders) EXPECT_TRUE(fs::is_directory(dir.path() / folder)) << folder;
+        EXPECT_EQ(contains(log, "message: random seed: 3\n"), !c.stops) << log;
+        for (const char* made : {"out", "rt"}) fs::remove_all(dir.path() / made);
+        backup::reset();
+    }
 }
 
 TEST_F(PreparationSettings, CollisionStagesFollowTheFirstLetters) {

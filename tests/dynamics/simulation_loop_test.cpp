@@ -143,22 +143,48 @@ TEST_F(SimulationLoop, NothingToRun) {
     EXPECT_TRUE(files_in(dir.path(), ".bin").empty());
 }
 
-// Each experiment writes the trajectory anew, also over a file that exists
-// when overwriting is refused for the other outputs; it then holds the last
-// experiment.
-TEST_F(SimulationLoop, EveryExperimentAndRerunWritesTheTrajectory) {
-    for (int rerun = 0; rerun < 2; ++rerun) {
-        SCOPED_TRACE(rerun);
-        PDcalc engine;
+// Each experiment writes the trajectory anew, so that it holds the last
+// experiment; with the no-overwrite switch a trajectory that another run
+// left is refused untouched (the run goes on without one), while the
+// experiments of the run still rewrite the file they made.
+TEST_F(SimulationLoop, NoOverwriteKeepsAnEarlierRunsTrajectoryButNotTheRunsOwn) {
+    struct Case {
+        const char* name;
+        bool no_overwrite;
+        bool earlier_file;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"no file yet, switch on", true, false, false},
+        {"an earlier run's file, switch on", true, true, true},
+        {"an earlier run's file, switch off", false, true, false},
+    };
+    const std::string earlier = "frames of an earlier run";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir folder;
         RunOptions o = options();
+        o.folder = folder.path().string() + "/";
         o.NT = 4;
+        const std::string path = o.folder + "trajectory.bin";
+        if (c.earlier_file) testing_support::write_file(path, earlier);
+        PDcalc engine;
         build_run(engine, o);
-        engine.no_overwrite = true;
+        engine.no_overwrite = c.no_overwrite;
         engine.experiment_count = 2;
         const std::string log = run(engine);
-        EXPECT_TRUE(contains(log, "message: Calculation 2 of 2\n"));
-        EXPECT_EQ(frame_steps(o.folder + "trajectory.bin", 4), (std::vector<std::int64_t>{0, 4}));
-        EXPECT_EQ(std::filesystem::file_size(o.folder + "trajectory.bin"), 2u * (8 + 101 * 4));
+        EXPECT_TRUE(contains(log, "message: Calculation 2 of 2\n")) << log;
+        std::size_t opened = 0;
+        for (const std::string& line : lines_of(log)) opened += line == "message: writing trajectory to " + path;
+        EXPECT_EQ(opened, c.refused ? 0u : 2u) << log;
+        EXPECT_EQ(contains(log, "warning: file already exists: " + path + "\n"), c.refused) << log;
+        EXPECT_EQ(contains(log, "error: failed to open output file " + path + "\n"), c.refused) << log;
+        if (c.refused) {
+            EXPECT_EQ(read_file(path), earlier);
+        } else {
+            EXPECT_EQ(frame_steps(path, 4), (std::vector<std::int64_t>{0, 4}));
+            EXPECT_EQ(std::filesystem::file_size(path), 2u * (8 + 101 * 4));
+        }
         backup::reset();
     }
 }

@@ -11,6 +11,8 @@
 #include "utils/par/Par.h"
 #include "utils/platform/LargePages.h"
 #include "utils/platform/Paths.h"
+#include "utils/platform/Process.h"
+#include "utils/platform/ProcessorShare.h"
 #include "utils/platform/Signals.h"
 
 using testing_support::CurrentDirGuard;
@@ -83,8 +85,64 @@ TEST(ParStandIn, JobOfOneProcess) {
     EXPECT_EQ(rank, 0);
     EXPECT_EQ(size, 1);
     EXPECT_EQ(par::barrier(), 0);
+    const std::vector<std::uint8_t> mine = {1, 2, 3};
+    std::vector<std::vector<std::uint8_t>> all;
+    EXPECT_EQ(par::gather_on_node(mine, all), 0);
+    EXPECT_EQ(all, std::vector<std::vector<std::uint8_t>>{mine});
     EXPECT_EQ(par::finalize(), 0);
     EXPECT_FALSE(par::initialized());
+}
+
+namespace {
+
+// A mask of the processors from `first` to `last`.
+platform::ProcessorMask processors(std::size_t first, std::size_t last) {
+    platform::ProcessorMask mask(16, 0);
+    for (std::size_t p = first; p <= last; ++p) mask[p / 8] = static_cast<std::uint8_t>(mask[p / 8] | (1u << (p % 8)));
+    return mask;
+}
+
+}  // namespace
+
+// Each processor a process may use counts 1/k, k the processes of the node
+// that may use it: processes that share every processor divide them, bound
+// ones keep their own, and a remainder is left unused rather than doubled.
+TEST(PlatformProcessorShare, EachProcessorIsDividedAmongTheProcessesThatMayUseIt) {
+    struct Case {
+        const char* name;
+        platform::ProcessorMask own;
+        std::vector<platform::ProcessorMask> node;  // own among them
+        unsigned threads;
+    };
+    const auto all8 = processors(0, 7);
+    const std::vector<Case> cases = {
+        {"alone", all8, {all8}, 8},
+        {"eight on eight", all8, std::vector<platform::ProcessorMask>(8, all8), 1},
+        {"three on eight", all8, std::vector<platform::ProcessorMask>(3, all8), 2},
+        {"twelve on eight", all8, std::vector<platform::ProcessorMask>(12, all8), 1},
+        {"two on 64", processors(0, 63), std::vector<platform::ProcessorMask>(2, processors(0, 63)), 32},
+        {"bound to one each", processors(3, 3), {processors(0, 0), processors(3, 3), processors(5, 5)}, 1},
+        {"two per half", processors(0, 3), {processors(0, 3), processors(0, 3), processors(4, 7), processors(4, 7)},
+         2},
+        {"one bound beside three free", all8, {all8, all8, all8, processors(0, 0)}, 2},  // 7/3 + 1/4
+        // 1 + 1/2 + 1/3 + 1/6
+        {"parts add up to a whole one",
+         processors(0, 3),
+         {processors(0, 3), processors(0, 2), processors(1, 2), processors(2, 2), processors(2, 2), processors(2, 2)},
+         2},
+        {"own not gathered", processors(0, 1), {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::processor_share(c.own, c.node), c.threads);
+    }
+}
+
+TEST(PlatformProcessorShare, MaskOfThisProcessCountsItsUsableProcessors) {
+    const platform::ProcessorMask own = platform::usable_processor_mask();
+    EXPECT_EQ(platform::processor_count(own), platform::usable_processors());
+    EXPECT_EQ(platform::processor_share(own, {own}), platform::usable_processors());
+    EXPECT_EQ(platform::processor_count(processors(2, 9)), 8u);
 }
 
 // Blocks of at least 2 MiB are mapped on their own, aligned to 2 MiB, and

@@ -265,10 +265,10 @@ TEST(Program, FailuresAndWarningsSayWhatHappened) {
 namespace {
 
 // The example's folder, copied to `folder` with its configuration edited by
-// `edit` (replacing each first text by the second).
+// `edit` (replacing each first text by the second). Its output folder out/
+// is left for the run to make.
 void copy_example(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& edit = {}) {
     fs::copy(ZELMAR_EXAMPLES "/protease", folder);
-    fs::create_directories(folder / "out");
     std::string config = read_file((folder / "protease.cfg").string());
     for (const auto& [from, to] : edit) {
         const auto at = config.find(from);
@@ -319,9 +319,10 @@ ExampleOutputs outputs_since(const fs::path& out, const std::vector<std::string>
 
 }  // namespace
 
-// The example of examples/protease, run as scripts/example runs it: it ends
-// when every protease is bound, with its reaction log, one structure dump per
-// binding, the trajectory and the final restart file. Run again in the same
+// The example of examples/protease, run as scripts/example runs it: it makes
+// its output folder and ends when every protease is bound, with its reaction
+// log, one structure dump per binding, the trajectory and the final restart
+// file. Run again in the same
 // folder, it reads the axes and spheres its first run cached and repeats that
 // run byte for byte.
 TEST(Program, ExampleRunsToItsLastBindingAndRepeatsItself) {
@@ -332,6 +333,8 @@ TEST(Program, ExampleRunsToItsLastBindingAndRepeatsItself) {
     const std::string log = normalised(read_file(dir.file("zelmar.log")));
     EXPECT_NE(log.find("message: Calculation complete\n"), std::string::npos) << log;
     EXPECT_NE(log.find("message: Reaction binding, 8 events\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PD_folders.cpp(N), message: made folder out (Files.out_folder)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("message: made folder out (Files.runtime_folder)"), std::string::npos) << log;
 
     std::vector<std::string> reaction_logs, dumps, restarts;
     for (const auto& entry : fs::directory_iterator(dir.path() / "out")) {
@@ -358,6 +361,7 @@ TEST(Program, ExampleRunsToItsLastBindingAndRepeatsItself) {
     const auto rerun = run_example(dir.path(), "again");
     ASSERT_EQ(rerun.status, 0) << rerun.err;
     const std::string again = normalised(read_file(dir.file("again.log")));
+    EXPECT_EQ(again.find("made folder"), std::string::npos) << again;
     for (const char* cached :
          {"reading rotation matrix from out/protease.ellipsoid ...", "reading out/protease.spheres ...",
           "reading rotation matrix from out/peptide.ellipsoid ...", "reading out/peptide.spheres ..."})

@@ -1,5 +1,6 @@
 // The trajectory file of an experiment: written anew by a fresh experiment,
-// continued by a restored one.
+// continued by a restored one. The no-overwrite switch keeps a trajectory
+// that another run left; the experiments of one engine rewrite their own.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -50,14 +51,18 @@ void PDcalc::open_trajectory(bool restored) {
 
     std::error_code ignored;
     const bool continued = restored && std::filesystem::exists(path, ignored);
-    // Every experiment writes the trajectory anew, whatever the no-overwrite
-    // switch: it holds the last experiment run. A continued one is reported
+    // The file holds the last experiment run. With the no-overwrite switch a
+    // file that exists before this engine wrote one is refused ("file
+    // already exists"), as every other output; once this engine has written
+    // it, its next experiments write it anew. A continued one is reported
     // below, not as an overwrite.
-    trajectory_file = fopen_share(path, continued ? "rb+" : "wb+", false, !continued);
+    const bool refuse_existing = no_overwrite && !continued && !trajectory_written;
+    trajectory_file = fopen_share(path, continued ? "rb+" : "wb+", refuse_existing, !continued);
     if (!trajectory_file) {
         LOG_ERROR("failed to open output file %s", path.c_str());
         return;
     }
+    trajectory_written = true;
     if (continued) {
         // The frames from the restored step on are written again.
         const long long kept = frames_before(trajectory_file.get(), frame_size, step);

@@ -35,6 +35,22 @@ constexpr double volts_per_unit = 14.39;
 constexpr double far_from_atoms = 5e-10;
 constexpr double unconverged_error = 0.01;
 
+// The threads the solver runs on: this process's share of its node's
+// processors in an MPI job, or every processor it may use; logged.
+unsigned solver_threads() {
+    if (solver_share.threads > 0) {
+        LOG_MESSAGE("solving with %u thread%s: this process's share of its %u processor%s among the %d process%s of "
+                    "the job on this node",
+                    solver_share.threads, solver_share.threads == 1 ? "" : "s", solver_share.usable,
+                    solver_share.usable == 1 ? "" : "s", solver_share.processes,
+                    solver_share.processes == 1 ? "" : "es");
+        return solver_share.threads;
+    }
+    const unsigned threads = platform::usable_processors();
+    LOG_MESSAGE("solving with %u thread%s: every processor this process may use", threads, threads == 1 ? "" : "s");
+    return threads;
+}
+
 // Logs how far the sweeps are from convergence, and warns when they are
 // plainly too few, with the sweeps that would bring the estimated error
 // down to `unconverged_error` if it kept shrinking as fast as in the last
@@ -112,7 +128,7 @@ void PDcalc::pot_calc(PROT_CLASS& species, const std::optional<std::string>& nam
     const Relaxation relaxation(species.eps, source, n, 2e20 * h * h * kappa2);
     species.pot.resize(shape.cells());
     const Relaxation::Convergence convergence =
-        relaxation.run_into(species.pot, species.iterations, platform::usable_processors(), {},
+        relaxation.run_into(species.pot, species.iterations, solver_threads(), {},
                             cells_far_from_atoms(species.atoms, n, h, far_from_atoms), volts_per_unit);
     if (species.iterations > 0 && n >= 3) report_convergence(species, convergence);
     if (processorID != 0) return;

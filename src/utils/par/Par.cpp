@@ -1,5 +1,6 @@
 #include "utils/par/Par.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,6 +60,28 @@ int size(std::int32_t& size) {
 
 int barrier() { return MPI_Barrier(MPI_COMM_WORLD); }
 
+int gather_on_node(const std::vector<std::uint8_t>& mine, std::vector<std::vector<std::uint8_t>>& all) {
+    if (failures.node != 0) return failures.node;
+    MPI_Comm node = MPI_COMM_NULL;
+    int result = MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
+    if (result != MPI_SUCCESS) return result;
+    int processes = 0;
+    result = MPI_Comm_size(node, &processes);
+    std::vector<std::uint8_t> gathered;
+    if (result == MPI_SUCCESS) {
+        const int size = static_cast<int>(mine.size());
+        gathered.resize(mine.size() * static_cast<std::size_t>(processes));
+        result = MPI_Allgather(mine.data(), size, MPI_BYTE, gathered.data(), size, MPI_BYTE, node);
+    }
+    MPI_Comm_free(&node);
+    if (result != MPI_SUCCESS) return result;
+    all.clear();
+    const auto block = static_cast<std::ptrdiff_t>(mine.size());
+    for (std::ptrdiff_t i = 0; i < processes; ++i)
+        all.emplace_back(gathered.begin() + i * block, gathered.begin() + (i + 1) * block);
+    return 0;
+}
+
 int finalize() {
     if (!initialized()) return 0;
     return MPI_Finalize();
@@ -97,6 +120,12 @@ int size(std::int32_t& size) {
 }
 
 int barrier() { return 0; }
+
+int gather_on_node(const std::vector<std::uint8_t>& mine, std::vector<std::vector<std::uint8_t>>& all) {
+    if (failures.node != 0) return failures.node;
+    all.assign(1, mine);
+    return 0;
+}
 
 int finalize() {
     joined = false;

@@ -3,6 +3,7 @@
 // (ZELMAR_HAVE_MPI), otherwise a stand-in for a job of one process.
 // Every call returns 0 on success or the MPI error code.
 #include <cstdint>
+#include <vector>
 
 namespace par {
 
@@ -27,6 +28,12 @@ int size(std::int32_t& size);
 // Waits until every process of the job has entered the barrier.
 int barrier();
 
+// Gathers `mine` from every process of the job on this node (the processes
+// that share its memory), `mine` included, into `all`; every process
+// hands in a block of the same size. Every process of the job must call it.
+// Without MPI the job is this process alone: `all` holds `mine`.
+int gather_on_node(const std::vector<std::uint8_t>& mine, std::vector<std::vector<std::uint8_t>>& all);
+
 // Leaves the job; does nothing when the job was not joined or already left.
 int finalize();
 
@@ -35,13 +42,15 @@ int finalize();
 
 }  // namespace par
 
-// Seam for tests: a non-zero code makes every later call of init, rank or
-// size fail with it without reaching MPI; zeros restore the real calls.
+// Seam for tests: a non-zero code makes every later call of init, rank,
+// size or gather_on_node fail with it without reaching MPI; zeros restore
+// the real calls.
 namespace par_detail {
 struct Failures {
     int init = 0;
     int rank = 0;
     int size = 0;
+    int node = 0;
 };
 void set_failures(const Failures& failures);
 }  // namespace par_detail

@@ -25,8 +25,11 @@ std::string with_files_section(const std::string& files) {
 }  // namespace
 
 TEST_F(HostedEngines, FoldersAreTakenFromTheConfigurationsFolderWhenAnchored) {
+    // An absolute folder (made by the preparation) is taken as it stands.
+    TempDir absolute;
+    const std::string vis = fs::canonical(absolute.path()).string() + "/vis/";
     const std::string files = R"(in_folder = "./"  out_folder = "out/"  runtime_folder = "././rt/"
-                                 vis_folder = "/absolute/vis/"  bin_folder = "bin\tools\"
+                                 vis_folder = ")" + vis + R"("  bin_folder = "bin\tools\"
                                  trajectory = "trajectory.bin")";
     RunFolder folder(with_files_section(files));
     const std::string base = fs::canonical(folder.path()).string() + "/";
@@ -36,8 +39,8 @@ TEST_F(HostedEngines, FoldersAreTakenFromTheConfigurationsFolderWhenAnchored) {
         std::string in, out, runtime, vis, bin;
     };
     const Case cases[] = {
-        {"anchored", true, base, base + "out/", base + "rt/", "/absolute/vis/", base + "bin/tools/"},
-        {"as the engine program has them", false, "./", "out/", "././rt/", "/absolute/vis/", "bin/tools/"},
+        {"anchored", true, base, base + "out/", base + "rt/", vis, base + "bin/tools/"},
+        {"as the engine program has them", false, "./", "out/", "././rt/", vis, "bin/tools/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

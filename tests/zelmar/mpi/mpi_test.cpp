@@ -1,6 +1,9 @@
 // The engine program under `mpiexec -n 3`: log names and working folders
-// with and without rank folders, and a job whose process 0 fails to prepare.
+// with and without rank folders, a job whose process 0 fails to prepare, and
+// the processors the processes' potential solvers share.
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -113,6 +116,19 @@ TEST(MpiJob, SharedFolderProcessesPrepareAfterProcessZero) {
     }
 }
 
+// The log line of a potential solved by one of three processes that share
+// this node's processors: each solves with its third of them (the processes
+// inherit the test's affinity).
+std::string solver_line() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    const int threads = std::max(1, usable / 3);
+    return "message: solving with " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+           ": this process's share of its " + std::to_string(usable) + (usable == 1 ? " processor" : " processors") +
+           " among the 3 processes of the job on this node\n";
+}
+
 // A small simulation of the peptide: `settings` go into "Calculation".
 std::string peptide_run(const std::string& settings) {
     return std::string(R"(
@@ -153,6 +169,7 @@ TEST(MpiJob, SharedFolderSplitsTheExperiments) {
         const std::string seed = rank == 0 ? "message: random seed: 99\n"
                                            : "message: random seed: 99, stream " + std::to_string(rank) + "\n";
         EXPECT_TRUE(contains(log, seed)) << log;
+        EXPECT_TRUE(contains(log, solver_line())) << log;
     }
     // The final restart files differ between processes. (Process 0's second
     // experiment ends in the same minute at the same step as its first, so
@@ -176,6 +193,11 @@ TEST(MpiJob, RankFoldersWithAClockSeedDrawDifferently) {
     for (const char* rank : {"1", "2"}) {
         const std::string log = normalised(read_file(dir.file(std::string(rank) + "/run.log")));
         EXPECT_TRUE(contains(log, std::string(", stream ") + rank + "\n")) << log;
+    }
+    // Alone in their folders, they still share the node's processors.
+    for (const char* rank : {"0", "1", "2"}) {
+        const std::string log = normalised(read_file(dir.file(std::string(rank) + "/run.log")));
+        EXPECT_TRUE(contains(log, solver_line())) << log;
     }
     const std::vector<std::string> finals = final_states(dir);
     ASSERT_EQ(finals.size(), 3u);
