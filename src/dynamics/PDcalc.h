@@ -201,6 +201,10 @@ public:
     void read_points(REACTION& reaction);
     int dockpoints_test(REACTION* reaction, PROT& A, PROT& B, bool force);
     int reaction_event(REACTION* reaction, PROT& A, PROT& B);
+    // Whether A, as reactant 0, and B, as reactant 1, may react in
+    // `reaction`: neither is bound in it, and the two have not reacted with
+    // each other in any reaction.
+    bool may_react(const REACTION& reaction, const PROT& A, const PROT& B) const;
     void residues_in_range(PROT* p, PROT* q, histogram* counts, bool unused = false);
     double atomic_distance(PROT* p, PROT* q, int& ip, int& iq);
     void residues_distance_map(PROT_CLASS* A, PROT_CLASS* B, const std::optional<std::string>& file);

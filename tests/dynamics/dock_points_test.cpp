@@ -2,6 +2,7 @@
 // loop tests a pair, and the per-step test between two instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -348,6 +349,88 @@ TEST(SelfReaction, EachPairReactsOnceAndStoppedInstancesNoMore) {
     const std::vector<bool> stopped = {engine.prots[0].stopped, engine.prots[1].stopped, engine.prots[2].stopped,
                                        engine.prots[3].stopped};
     EXPECT_EQ(stopped, (std::vector<bool>{true, true, false, false}));
+    backup::reset();
+}
+
+// Several reactions in one box, instances in a row along x, each reaction
+// firing at every contact of centres within 4 Å. An instance stopped by one
+// reaction still takes the dock-point tests of the others, while each pair
+// reacts at most once over all reactions and each instance once per
+// reaction.
+TEST(SeveralReactions, StoppedInstancesReactInOtherReactionsAndEachPairOnce) {
+    struct Placed {
+        std::int32_t species;
+        double x;  // ångström
+    };
+    struct Rule {
+        std::int32_t r0;
+        std::int32_t r1;
+        std::vector<std::int32_t> partner0;  // reactant 0's partners at the end
+    };
+    struct Case {
+        const char* what;
+        std::int32_t species_n;
+        std::vector<Placed> instances;
+        std::vector<Rule> reactions;
+    };
+    const std::vector<Case> cases = {
+        {"x binds y in one reaction and z in another", 3, {{0, 0}, {1, 3}, {2, -3}},
+         {{0, 1, {1, -1, -1}}, {0, 2, {2, -1, -1}}}},
+        {"two reactions of one species pair bind two pairs", 2, {{0, 0}, {1, 3}, {1, -3}},
+         {{0, 1, {1, -1, -1}}, {0, 1, {2, -1, -1}}}},
+        {"a pair of two reactions of the same species reacts once", 2, {{0, 0}, {1, 3}},
+         {{0, 1, {1, -1}}, {0, 1, {-1, -1}}}},
+        {"a pair reacts once when the reactions take it in both orders", 2, {{0, 0}, {1, 3}},
+         {{0, 1, {1, -1}}, {1, 0, {-1, -1}}}},
+        {"a dimer's instance binds another species", 2, {{0, 0}, {0, 3}, {1, -3}},
+         {{0, 0, {1, -1, -1}}, {1, 0, {-1, -1, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backup::reset();
+        RootSection tree{"t", false};
+        PDcalc engine;
+        add_box(engine, 5e-9);
+        for (std::int32_t s = 0; s < c.species_n; ++s) {
+            PROT_CLASS species = make_fixture_species({.name = std::string(1, static_cast<char>('a' + s))});
+            species.mass_center = {0, 0, 0};
+            species.N = 4;
+            add_species(engine, std::move(species));
+        }
+        for (const Placed& placed : c.instances) add_instance(engine, placed.species, {placed.x * 1e-10, 0, 0});
+        engine.rng = std::make_unique<RngStream>("ecuyer");
+        for (std::size_t k = 0; k < c.reactions.size(); ++k) {
+            const std::string name(1, static_cast<char>('p' + k));
+            REACTION& r = add_reaction(engine, tree, name, c.reactions[k].r0, c.reactions[k].r1);
+            set_points(*r.section, {{4}});
+            testing_support::logged_text([&] { engine.read_points(r); });
+            r.p = 1;
+        }
+        // Both orders of a species pair share their dock distance, as after
+        // the preparation's mirroring of the pair table.
+        for (std::int32_t a = 0; a < c.species_n; ++a)
+            for (std::int32_t b = 0; b < a; ++b) {
+                CLASS_PAIR& low = engine.model.pairs[pair_index(engine.model, a, b)];
+                CLASS_PAIR& high = engine.model.pairs[pair_index(engine.model, b, a)];
+                low.dock2 = high.dock2 = std::max(low.dock2, high.dock2);
+            }
+        file_reactions(engine);
+
+        const std::string log = testing_support::logged_text([&] {
+            for (int step = 0; step < 3; ++step) reaction_step(engine);
+        });
+        for (std::size_t k = 0; k < c.reactions.size(); ++k) {
+            SCOPED_TRACE(::testing::Message() << "reaction " << k);
+            const REACTION& r = engine.model.reactions[k];
+            const auto bound = static_cast<std::int32_t>(
+                std::count_if(c.reactions[k].partner0.begin(), c.reactions[k].partner0.end(),
+                              [](std::int32_t partner) { return partner >= 0; }));
+            EXPECT_EQ(r.partner[0], c.reactions[k].partner0) << log;
+            EXPECT_EQ(r.events, bound);
+            EXPECT_EQ(r.contacts, bound);
+        }
+        for (const PROT& p : engine.prots) EXPECT_TRUE(p.stopped) << "instance " << p.index;
+    }
     backup::reset();
 }
 

@@ -261,6 +261,18 @@ TEST_F(PreparationSettings, EachRankDrawsFromItsOwnStream) {
     }
 }
 
+// A seed written with a fraction takes its whole part, with a warning, so
+// that the run can be repeated; it does not fall back to the clock.
+TEST_F(PreparationSettings, AFractionalSeedTakesItsWholePart) {
+    PDcalc engine;
+    const std::string log = prepare(engine, "Calculation { random_seed = 2718.5 }");
+    EXPECT_EQ(engine.random_seed, 2718);
+    EXPECT_TRUE(contains(log, "warning: section 'Calculation.random_seed': value 2718.5 is not an integer: its whole "
+                              "part 2718 is taken\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "message: random seed: 2718\n")) << log;
+}
+
 TEST_F(PreparationSettings, MissingSeedIsTheTime) {
     PDcalc engine;
     const auto before = static_cast<std::int64_t>(std::time(nullptr));

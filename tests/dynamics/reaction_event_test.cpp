@@ -70,24 +70,27 @@ TEST_F(ReactionEvent, ProbabilityDecidesAndTheReactedPairIsBound) {
     struct Case {
         double p;
         bool a_stopped;
+        std::int32_t a_partner;  // a's partner in this reaction before the event
         bool fires;
     };
     const std::vector<Case> cases = {
-        {1, false, true},
-        {0, false, false},   // u is never below 0
-        {1, true, false},    // an instance that has reacted reacts no more
+        {1, false, -1, true},
+        {0, false, -1, false},  // u is never below 0
+        {1, true, -1, true},    // stopped by another reaction: it still reacts in this one
+        {1, true, 1, false},    // bound in this reaction: it reacts no more
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "p " << c.p << " stopped " << c.a_stopped);
+        SCOPED_TRACE(::testing::Message() << "p " << c.p << " stopped " << c.a_stopped << " partner " << c.a_partner);
         reaction().p = c.p;
         reaction().events = 0;
         reaction().partner.assign(2, std::vector<std::int32_t>(2, -1));
+        reaction().partner[0][0] = c.a_partner;
         a().stopped = c.a_stopped;
         b().stopped = false;
         EXPECT_EQ(event(), c.fires ? 1 : 0);
         EXPECT_EQ(reaction().events, c.fires ? 1 : 0);
         EXPECT_EQ(b().stopped, c.fires);
-        EXPECT_EQ(reaction().partner[0][0], c.fires ? 1 : -1);
+        EXPECT_EQ(reaction().partner[0][0], c.fires ? 1 : c.a_partner);
         EXPECT_EQ(reaction().partner[1][1], c.fires ? 0 : -1);
     }
 }

@@ -198,7 +198,10 @@ TEST_F(Scene, ConfiguredPlacesAreChecked) {
         {1, {0, inf, 0}, "holds a number that is not finite"},
         {1, {0, 0, 0, 1, 0, 0, 0, nan, 0, 0, 0, 1}, "holds a number that is not finite"},
         {1, {31e-10, 0, 0}, "places the centre outside compartment \"box\""},
-        {0, {0, 0, -30.5e-10}, "places the centre outside compartment \"box\""},
+        {1, {0, 0, -30.5e-10}, "places the centre outside compartment \"box\""},
+        {1, {0, 0, 0, 0.71, -0.71, 0, 0.71, 0.71, 0, 0, 0, 1}, "is not a rotation (orthonormal rows, determinant 1)"},
+        {0, {0, 0, 0, 0.7071, 0.7071, 0, 0.7071, -0.7071, 0, 0, 0, 1},
+         "is not a rotation (orthonormal rows, determinant 1)"},  // a reflection
         {1, {0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1}, "is not a rotation (orthonormal rows, determinant 1)"},
         {1, {0, 0, 0, 1, 0, 0, 0, 1, 0.1, 0, 0, 1}, "is not a rotation (orthonormal rows, determinant 1)"},
         {1, {0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 1}, "is not a rotation (orthonormal rows, determinant 1)"},
@@ -214,6 +217,54 @@ TEST_F(Scene, ConfiguredPlacesAreChecked) {
         add_position("balls", "fine", {-5e-10, 0, 0});
         add_position("balls", "checked", c.values);
         EXPECT_EQ(prepare(), std::string("thrown: species \"balls\": position \"checked\" ") + c.error);
+    }
+}
+
+// A centre outside a periodic box is taken to its image in the box, and a
+// matrix typed to a few decimals to the nearest exact rotation, with a
+// warning; a matrix exact to rounding is taken as written.
+TEST_F(Scene, ConfiguredPlacesAreWrappedAndTheirRotationsMadeExact) {
+    const double h = std::sqrt(0.5);  // cos 45°
+    const double c5 = std::cos(0.5), s5 = std::sin(0.5);
+    struct Case {
+        std::int32_t box_type;
+        std::vector<double> values;
+        POINT3D centre;
+        std::vector<double> rot;  // row by row
+        std::string log;          // after "Scene preparation..."
+    };
+    const std::string wrapped = "message: species \"balls\": position \"p\" places the centre outside periodic "
+                                "compartment \"box\": it is taken to ";
+    const std::string rounded = "warning: species \"balls\": position \"p\" is a rotation only to within ";
+    const std::vector<Case> cases = {
+        {0, {0, 0, -30.5e-10}, {0, 0, 29.5e-10}, {1, 0, 0, 0, 1, 0, 0, 0, 1},
+         wrapped + "(0.000000e+00, 0.000000e+00, 2.950000e-09) m inside it\n"},
+        {0, {95e-10, -100e-10, 0}, {-25e-10, 20e-10, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1},
+         wrapped + "(-2.500000e-09, 2.000000e-09, 0.000000e+00) m inside it\n"},
+        {1, {0, 0, 0, 0.7071, -0.7071, 0, 0.7071, 0.7071, 0, 0, 0, 1}, {0, 0, 0}, {h, -h, 0, h, h, 0, 0, 0, 1},
+         rounded + "1.9e-05: the nearest exact rotation is taken\n"},
+        {1, {0, 0, 0, 1, 0, 0, 0, 0.707, -0.707, 0, 0.707, 0.707}, {0, 0, 0}, {1, 0, 0, 0, h, -h, 0, h, h},
+         rounded + "3.0e-04: the nearest exact rotation is taken\n"},
+        {0, {0, 0, 0, c5, -s5, 0, s5, c5, 0, 0, 0, 1}, {0, 0, 0}, {c5, -s5, 0, s5, c5, 0, 0, 0, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        engine.model = {};
+        root->Destroy("Species");
+        add_box(engine, 30 * A, c.box_type);
+        engine.model.compartment_index["box"] = 0;
+        add_balls("balls", 1);
+        add_position("balls", "p", c.values);
+        EXPECT_EQ(prepare(), "message: Scene preparation...\n" + c.log);
+        const PROT& p = engine.prots[0];
+        EXPECT_NEAR(p.x, c.centre.x, 1e-20);
+        EXPECT_NEAR(p.y, c.centre.y, 1e-20);
+        EXPECT_NEAR(p.z, c.centre.z, 1e-20);
+        for (int e = 0; e < 9; ++e) EXPECT_NEAR(p.rot[e / 3][e % 3], c.rot[static_cast<std::size_t>(e)], 1e-15);
+        expect_rotation(p.rot, p.rot_inv);
+        if (c.log.empty()) {
+            EXPECT_EQ(p.rot[0][1], -s5);  // as written, to the bit
+        }
     }
 }
 

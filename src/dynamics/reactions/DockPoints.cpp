@@ -111,12 +111,8 @@ void PDcalc::read_points(REACTION& reaction) {
 
 int PDcalc::dockpoints_test(REACTION* reaction, PROT& A, PROT& B, bool force) {
     if (reaction->order != 2) return 0;
-    // Each instance reacts once: not while the partner arrays hold it, and not
-    // once it has stopped (in a reaction of a species with itself an instance
-    // meets the same partner again in the other role).
-    if (!force && (reaction->partner[0].at(static_cast<std::size_t>(A.index)) >= 0 ||
-                   reaction->partner[1].at(static_cast<std::size_t>(B.index)) >= 0 || A.stopped || B.stopped))
-        return 0;
+    // A pair that may not react takes no test; a forced test ignores that.
+    if (!force && !may_react(*reaction, A, B)) return 0;
 
     const COMPARTMENT* c = compartment_of(model.species[static_cast<std::size_t>(A.species)]);
     const auto distance2 = [&](const DOCKPOINT& p) {

@@ -48,8 +48,8 @@ int PDcalc::reaction_event(REACTION* reaction, PROT& A, PROT& B) {
     B.contact_step = step;
     residues_in_range(&A, &B, reaction->contact_stats.get());
 
-    // An instance that has reacted reacts no more.
-    if (A.stopped || B.stopped) return 0;
+    // A forced contact test reaches here for pairs that may not react.
+    if (!may_react(*reaction, A, B)) return 0;
     if (!(reaction->p > uniform_rand())) return 0;
 
     frame_due = true;

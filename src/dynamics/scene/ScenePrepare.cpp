@@ -17,8 +17,12 @@ namespace {
 // Random places tried for one instance before its compartment counts as too
 // full.
 constexpr int max_placement_attempts = 100000;
-// How far a configured orientation may stray from a proper rotation.
-constexpr double rotation_tolerance = 1e-5;
+// How far a configured orientation may stray from a proper rotation: a
+// matrix typed to three or four decimals (0.7071 for 45°) is within it.
+constexpr double rotation_tolerance = 1e-3;
+// Within this a configured matrix is a rotation up to the rounding of the
+// numbers that make it, and is taken as written.
+constexpr double exact_rotation = 1e-12;
 
 std::string compartment_name(const PROFILE& model, std::int32_t index) {
     for (const auto& [name, i] : model.compartment_index)
@@ -38,14 +42,18 @@ double standard_draw(PDcalc& engine, double scale) {
     return static_cast<double>(engine.placement_random.next()) * scale / PlacementRandom::max;
 }
 
+const char* entry_name(const Section& entry) {
+    const char* name = entry.GetName("", -1);
+    return name != nullptr ? name : "";
+}
+
 // An entry of the species' "positions": the centre (metres, as written) and
 // `rot` row by row; missing values keep the origin and the identity.
 void place_as_configured(PDcalc& engine, PROT& p, const PROT_CLASS& species, const Section& entry) {
     double v[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
     entry.GetDoubles(v, 12, "");
     const auto refuse = [&](const char* what) {
-        const char* name = entry.GetName("", -1);
-        return format("species \"%s\": position \"%s\" %s", species.name.c_str(), name != nullptr ? name : "", what);
+        return format("species \"%s\": position \"%s\" %s", species.name.c_str(), entry_name(entry), what);
     };
     if (!std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); }))
         throw refuse("holds a number that is not finite");
@@ -55,12 +63,25 @@ void place_as_configured(PDcalc& engine, PROT& p, const PROT_CLASS& species, con
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) p.rot[i][j] = v[3 + 3 * i + j];
     const COMPARTMENT* c = engine.compartment_of(species);
-    if (has_bounds(c) && !inside(*c, p))
-        throw refuse(format("places the centre outside compartment \"%s\"",
-                            compartment_name(engine.model, species.compartment).c_str())
-                         .c_str());
-    if (!is_rotation(p.rot, rotation_tolerance))
-        throw refuse("is not a rotation (orthonormal rows, determinant 1)");
+    if (has_bounds(c) && !inside(*c, p)) {
+        const std::string compartment = compartment_name(engine.model, species.compartment);
+        // A periodic box holds every place: the centre is taken to its image
+        // in the box, where the first step would take it.
+        if (c->type == 0) p.translate2bounds(*c);
+        if (!inside(*c, p))
+            throw refuse(format("places the centre outside compartment \"%s\"", compartment.c_str()).c_str());
+        LOG_MESSAGE("species \"%s\": position \"%s\" places the centre outside periodic compartment \"%s\": it is "
+                    "taken to (%e, %e, %e) m inside it",
+                    species.name.c_str(), entry_name(entry), compartment.c_str(), p.x, p.y, p.z);
+    }
+    const double deviation = rotation_deviation(p.rot);
+    if (!(deviation <= rotation_tolerance)) throw refuse("is not a rotation (orthonormal rows, determinant 1)");
+    if (deviation > exact_rotation) {
+        make_exact_rotation(p.rot);
+        LOG_WARNING("species \"%s\": position \"%s\" is a rotation only to within %.1e: the nearest exact rotation "
+                    "is taken",
+                    species.name.c_str(), entry_name(entry), deviation);
+    }
     inv_mat(p.rot, p.rot_inv);
 }
 

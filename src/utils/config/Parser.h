@@ -128,6 +128,7 @@ private:
     void skip_writer_header();
     int peek() const;
     int take();
+    bool letter_after(std::size_t at) const;
     void count_line();
     int scan();
     int read_name();

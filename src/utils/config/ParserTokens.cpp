@@ -13,6 +13,11 @@ bool is_exponent_letter(int c) { return c == 'E' || c == 'e' || c == 'D' || c ==
 
 }  // namespace
 
+// Whether a letter follows the byte at `at`.
+bool Parser::letter_after(std::size_t at) const {
+    return at + 1 < input_.size() && Symbols::is_letter(static_cast<unsigned char>(input_[at + 1]));
+}
+
 // The next byte, or no_byte at the end of the input or at a NUL byte (which
 // ends the input for good).
 int Parser::peek() const {
@@ -221,18 +226,26 @@ int Parser::read_number(int first) {
             if (exponent) failure = "invlaid '.'";
             else if (point) failure = "double point, syntax";
             else point = true;
-        } else if (c != no_byte && is_exponent_letter(c)) {
+        } else if (c != no_byte && is_exponent_letter(c) && (exponent || !letter_after(pos_))) {
+            // An exponent letter that a letter follows ("5deg", "3days")
+            // starts the text after the number instead.
             if (exponent) failure = "double 'E', 'e', 'd' or 'D'";
             else exponent = true;
         } else {
-            // The byte that ends the number stays in the input. A name that
-            // follows at once ("2O", "20ps") is no part of the number.
-            if (c != no_byte && Symbols::is_letter(static_cast<unsigned char>(c))) {
+            // The byte that ends the number stays in the input, except for
+            // letters and digits that follow a sound number at once ("2O",
+            // "20ps"): they are no part of the number and no name either.
+            // The value that takes the number reports them and goes on, and
+            // the next token starts after them, so that they cannot turn
+            // into a key of their own and spoil the statement after them.
+            if (c != no_byte && Symbols::is_letter(static_cast<unsigned char>(c)) && base_digit &&
+                exponent == exponent_digit) {
                 for (std::size_t at = pos_; at < input_.size(); ++at) {
                     const auto byte = static_cast<unsigned char>(input_[at]);
                     if (byte == '\0' || !Symbols::is_letter_or_digit(byte)) break;
                     number_tail_.push_back(static_cast<char>(byte));
                 }
+                pos_ += number_tail_.size();
             }
             break;
         }

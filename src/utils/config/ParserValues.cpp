@@ -58,6 +58,7 @@ void Parser::read_array(RealSection* node) {
                 return;
             case number_token:
                 node->values_.push_back(number_value_);
+                if (!number_tail_.empty()) ignored_after_number(node, token_text_, number_tail_);
                 comma = false;
                 break;
             case ',':
@@ -195,7 +196,10 @@ bool Parser::array_variable(RealSection* node) {
         return true;
     }
     // Only a number counts as the default inside an array.
-    if (get_token() == number_token) node->values_.push_back(number_value_);
+    if (get_token() == number_token) {
+        node->values_.push_back(number_value_);
+        if (!number_tail_.empty()) ignored_after_number(node, token_text_, number_tail_);
+    }
     if (token_ != '}') skip_variable_rest();
     return true;
 }

@@ -184,15 +184,16 @@ bool RealSection::GetLong(long& value, const char* path) const {
     trace_lookup(path);
     double number = 0.0;
     if (GetDouble_worker(number, path)) {
-        if (!fits_truncated<long>(number)) {
-            trace_out_of_range(path, number);
-        } else if (std::trunc(number) != number) {
-            trace(Msgtype::warning, "section '%s': value %s is not an integer", shown(path),
-                  format_shortest(number).c_str());
-        } else {
+        if (fits_truncated<long>(number)) {
+            // A fraction is cut off, as for every integer key; it is
+            // reported, since a seed or a step count was meant to be whole.
             value = static_cast<long>(number);
+            if (std::trunc(number) != number)
+                trace(Msgtype::warning, "section '%s': value %s is not an integer: its whole part %ld is taken",
+                      shown(path), format_shortest(number).c_str(), value);
             return true;
         }
+        trace_out_of_range(path, number);
     }
     trace(Msgtype::warning, "section '%s': default value %ld", shown(path), value);
     return false;

@@ -216,6 +216,17 @@ TEST_F(Grammar, TextRightAfterANumberIsReported) {
         {"x = 20ps\n", "x", 20, {"t.cfg(1), warning: x is read as 20: the text \"ps\" after the number is ignored"}},
         {"x = 1.5e3km\n", "x", 1500,
          {"t.cfg(1), warning: x is read as 1.5e3: the text \"km\" after the number is ignored"}},
+        // The text ends with the number: the next statement reads as written.
+        {"Calculation {\n  TimeStep = 20ps\n  NT = 10\n}\n", "Calculation.NT", 10,
+         {"t.cfg(2), warning: Calculation.TimeStep is read as 20: the text \"ps\" after the number is ignored"}},
+        {"x = 5deg\ny = 1\n", "y", 1, {"t.cfg(1), warning: x is read as 5: the text \"deg\" after the number is ignored"}},
+        {"x = [1, 2ps, 3e2m]\ny = 4\n", "y", 4,
+         {"t.cfg(1), warning: x is read as 2: the text \"ps\" after the number is ignored",
+          "t.cfg(1), warning: x is read as 3e2: the text \"m\" after the number is ignored"}},
+        {"VAR { Common { t = 1 } }\nx = $VAR{none, 6ms}\ny = 5\n", "y", 5,
+         {"t.cfg(2), warning: x is read as 6: the text \"ms\" after the number is ignored"}},
+        {"VAR { Common { t = 1 } }\nx = [$VAR{none, 6ms}]\ny = 5\n", "y", 5,
+         {"t.cfg(2), warning: x is read as 6: the text \"ms\" after the number is ignored"}},
         {"x = 2 O\n", "x", 2, {}},  // a name of its own
         {"x = 2\n", "x", 2, {}},
         {"VAR { Common { t = \"7days\" } }\nx = $VAR{t}\n", "x", 7,
@@ -236,4 +247,19 @@ TEST_F(Grammar, TextRightAfterANumberIsReported) {
         EXPECT_TRUE(config->GetDouble(value, c.key));
         EXPECT_EQ(value, c.value);
     }
+}
+
+// The ignored text makes no key of its own: the value keeps its number and
+// the file its keys.
+TEST_F(Grammar, TextRightAfterANumberIsNoKey) {
+    Parser::set_mode(0);
+    const auto config = read_text("Calculation {\n  TimeStep = 20ps  # ps\n  NT = 10\n}\nx = [1, 2ps, 3]\n");
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->GetSecNum(""), 2);
+    EXPECT_EQ(config->GetSecNum("Calculation"), 2);
+    EXPECT_STREQ(config->GetName("Calculation", 1), "NT");
+    EXPECT_STREQ(config->GetComment("Calculation.TimeStep", true), " ps");
+    double values[4] = {};
+    EXPECT_EQ(config->GetDoubles(values, 4, "x"), 3);
+    EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
 }

@@ -107,7 +107,8 @@ TEST_F(Getters, IntegersReadTheNumberNotItsText) {
         {"exact", true, 1000000, {}, {}},
         {"big", true, 10000000000L, {}, {}},
         {"arr", true, 1, {}, {}},
-        {"frac", false, -1, {"section 'frac': value 2.5 is not an integer", "section 'frac': default value -1"}, {}},
+        {"frac", true, 2, {"section 'frac': value 2.5 is not an integer: its whole part 2 is taken"}, {}},
+        {"neg", true, -7, {"section 'neg': value -7.9 is not an integer: its whole part -7 is taken"}, {}},
         {"huge", false, -1, {"section 'huge': default value -1"}, {"section 'huge': value 1e+30 is out of the integer range"}},
     };
     for (const Case& c : cases) {
