@@ -43,7 +43,8 @@ CALVEX_API double normal(double x);
 // Phi^-1(p), 0 < p < 1.
 CALVEX_API double inv_normal(double p);
 
-// P(chi^2 <= x) with n >= 1 degrees of freedom, x >= 0.
+// P(chi^2 <= x) with n >= 1 degrees of freedom, x >= 0. It is 1 minus the
+// upper tail, so a bad argument gives 1 - 3.4e38 (that is -3.4e38).
 CALVEX_API double chi2(double x, int n);
 // The x with P(chi^2 <= x) = p, 0 < p < 1, n >= 1; from 40 degrees of
 // freedom on by the Wilson-Hilferty approximation.

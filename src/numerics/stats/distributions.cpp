@@ -41,12 +41,11 @@ CALVEX_API double inv_normal(double p) {
     return calvex::normal_quantile(to_float(p), code);
 }
 
-// The lower tail from the upper one; an error gives the substituted result
-// itself, not 1 minus it.
+// The lower tail from the upper one; on an error the upper tail is the
+// substituted 3.4e38, so the result is 1 - 3.4e38.
 CALVEX_API double chi2(double x, int n) {
     unsigned code = 0;
-    const float upper = calvex::chi2_cdf(to_float(x), n, code);
-    return code != 0 ? upper : 1.0 - upper;
+    return 1.0 - calvex::chi2_cdf(to_float(x), n, code);
 }
 
 CALVEX_API double inv_chi2(double p, int n) {

@@ -105,35 +105,40 @@ TEST(StatisticsFailures, CodesMessagesAndSubstitutedResult) {
 }
 
 // The exports return the substituted value (as a double) after the message;
-// chi2 returns it as it is, not 1 minus it.
+// chi2 returns 1 minus it, as it returns 1 minus the upper tail.
 TEST(StatisticsFailures, ExportsReturnTheSubstitutedValue) {
     struct Case {
         const char* name;
         std::function<double()> call;
         std::string routine;
+        double expected;
     };
     const double qnan = std::numeric_limits<double>::quiet_NaN();
+    const double error = kErrorValue;
     const Case cases[] = {
-        {"fisher with n1 + n2 = 20001", [] { return fisher(1.0, 10000, 10001); }, "fisher_cdf"},
-        {"fisher of NaN", [=] { return fisher(qnan, 2, 2); }, "fisher_cdf"},
-        {"inv_fisher of 0", [] { return inv_fisher(0.0, 2, 2); }, "fisher_quantile"},
-        {"inv_fisher with n1 = 0", [] { return inv_fisher(0.5, 0, 2); }, "fisher_quantile"},
-        {"inv_normal of 1", [] { return inv_normal(1.0); }, "normal_quantile"},
-        {"inv_normal of 2", [] { return inv_normal(2.0); }, "normal_quantile"},
-        {"chi2 of x < 0", [] { return chi2(-1.0, 3); }, "chi2_cdf"},
-        {"chi2 with n = 0", [] { return chi2(1.0, 0); }, "chi2_cdf"},
-        {"inv_chi2 of NaN", [=] { return inv_chi2(qnan, 3); }, "chi2_quantile"},
-        {"inv_chi2 of a probability beyond the float range", [] { return inv_chi2(1e300, 3); }, "chi2_quantile"},
-        {"inv_chi2 with n = 0", [] { return inv_chi2(0.5, 0); }, "chi2_quantile"},
+        {"fisher with n1 + n2 = 20001", [] { return fisher(1.0, 10000, 10001); }, "fisher_cdf", error},
+        {"fisher of NaN", [=] { return fisher(qnan, 2, 2); }, "fisher_cdf", error},
+        {"inv_fisher of 0", [] { return inv_fisher(0.0, 2, 2); }, "fisher_quantile", error},
+        {"inv_fisher with n1 = 0", [] { return inv_fisher(0.5, 0, 2); }, "fisher_quantile", error},
+        {"inv_normal of 1", [] { return inv_normal(1.0); }, "normal_quantile", error},
+        {"inv_normal of 2", [] { return inv_normal(2.0); }, "normal_quantile", error},
+        {"chi2 of x < 0", [] { return chi2(-1.0, 3); }, "chi2_cdf", 1.0 - error},
+        {"chi2 of NaN", [=] { return chi2(qnan, 3); }, "chi2_cdf", 1.0 - error},
+        {"chi2 with n = 0", [] { return chi2(1.0, 0); }, "chi2_cdf", 1.0 - error},
+        {"inv_chi2 of NaN", [=] { return inv_chi2(qnan, 3); }, "chi2_quantile", error},
+        {"inv_chi2 of a probability beyond the float range", [] { return inv_chi2(1e300, 3); }, "chi2_quantile", error},
+        {"inv_chi2 with n = 0", [] { return inv_chi2(0.5, 0); }, "chi2_quantile", error},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStdout();
         const double result = c.call();
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, static_cast<double>(kErrorValue));
+        EXPECT_EQ(result, c.expected);
         EXPECT_EQ(printed.rfind("calvex: fatal error in function " + c.routine + "\n", 0), 0u) << printed;
     }
+    // 1 - 3.4e38 is -3.4e38 to the precision of a double.
+    EXPECT_EQ(chi2(-1.0, 3), -static_cast<double>(kErrorValue));
 }
 
 TEST(StatisticsFailures, NormalOfNaNIsNaN) {
