@@ -61,10 +61,10 @@ CShowView::CShowView(wxWindow* parent, ShowDocument& document, CShowDlgBar& bar)
     frames_->Show();
 
     Bind(wxEVT_PAINT, &CShowView::on_paint, this);
-    // Each tick draws its frame at once, so that no frame that stops
-    // playback is passed over between two paints.
+    // Each tick stops at a frame that stops playback, drawn or not, and
+    // draws its frame at once.
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        scene_view_.playback().tick();
+        scene_view_.tick(bar_.switches());
         redraw();
     });
     for (const auto type : {wxEVT_RIGHT_DOWN, wxEVT_LEFT_DOWN, wxEVT_RIGHT_UP, wxEVT_LEFT_UP, wxEVT_MOTION})

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "visualization/FramePlan.h"
 #include "visualization/GlError.h"
 #include "visualization/MovieTarget.h"
 
@@ -38,6 +39,14 @@ bool SceneView::start_recording(const std::string& path, movie::CodecChooser& ch
 }
 
 void SceneView::stop_recording() { recorder_.stop(); }
+
+void SceneView::tick(const DisplaySwitches& switches) {
+    playback_.tick();
+    if (!playback_.playing()) return;
+    if (frames_.read(static_cast<std::uint64_t>(playback_.frame()), frame_) &&
+        plan_frame(scene_, frame_, switches).stop_playback)
+        playback_.stop();
+}
 
 void SceneView::draw(int width, int height, const DisplaySwitches& switches) {
     if (recorder_.recording() && recorder_.keeps_client_size(width, height)) {

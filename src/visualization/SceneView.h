@@ -57,6 +57,11 @@ public:
     // Reset camera: looking down the z axis at the scene.
     void reset_camera() { camera_.reset(scene_.box); }
 
+    // Timer 1 of playback: the next frame. A frame that stops playback
+    // ("Stop on dock", "Stop on contact") stops it here, whether the view is
+    // drawn or not (a view in a hidden tab is not).
+    void tick(const DisplaySwitches& switches);
+
     // Paints the current frame into the current target of width × height
     // pixels: the slider follows the frame, the target is set up when it is
     // new, and a frame with a flag that stops playback stops it.
