@@ -35,6 +35,9 @@ function(zelmar_add_library name folder)
   else()
     add_library(${name} STATIC ${_sources})
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE zelmar_flags)
+  # The source folder and the project's flags belong to the build only: an
+  # installed library (the matrix library, cmake/ZelmarInstall.cmake) takes
+  # its include folder from the install and imposes no warning flags.
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
+  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:zelmar_flags>)
 endfunction()
