@@ -2,8 +2,10 @@
 # WORK_DIR, moves that prefix elsewhere (an install must not depend on where
 # it was made), then builds the client in CLIENT_DIR against it twice, with
 # CMake (find_package) and with the flags of pkg-config, and runs both.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCLIENT_DIR=... -DCXX=... -DBUILD_TYPE=... -P install_test.cmake
-foreach(var BUILD_DIR WORK_DIR CLIENT_DIR CXX)
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCLIENT_DIR=... -DCXX=... -DBUILD_TYPE=...
+#         -DLIBDIR=lib -DINCLUDEDIR=include -P install_test.cmake
+# (LIBDIR and INCLUDEDIR: the build's folders under the prefix.)
+foreach(var BUILD_DIR WORK_DIR CLIENT_DIR CXX LIBDIR INCLUDEDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_test.cmake: ${var} is not set")
   endif()
@@ -32,15 +34,15 @@ file(RENAME ${stage} "${prefix}")
 
 # The library with its soname links, the matrix library, the headers and the
 # files that find them.
-foreach(link lib/libcalvex.so lib/libcalvex.so.1)
+foreach(link ${LIBDIR}/libcalvex.so ${LIBDIR}/libcalvex.so.1)
   if(NOT IS_SYMLINK "${prefix}/${link}")
     message(FATAL_ERROR "${link} is not a symbolic link")
   endif()
 endforeach()
-foreach(file lib/libcalvex.so.1.0.0 lib/libzelmar_matrix.a include/zelmar/numerics/calvex.h
-             include/zelmar/matrix/Matrix.h include/zelmar/matrix/MatrixErrors.h
-             lib/cmake/calvex/calvexConfig.cmake lib/cmake/calvex/calvexConfigVersion.cmake
-             lib/pkgconfig/calvex.pc)
+foreach(file ${LIBDIR}/libcalvex.so.1.0.0 ${LIBDIR}/libzelmar_matrix.a
+             ${INCLUDEDIR}/zelmar/numerics/calvex.h ${INCLUDEDIR}/zelmar/matrix/Matrix.h
+             ${INCLUDEDIR}/zelmar/matrix/MatrixErrors.h ${LIBDIR}/cmake/calvex/calvexConfig.cmake
+             ${LIBDIR}/cmake/calvex/calvexConfigVersion.cmake ${LIBDIR}/pkgconfig/calvex.pc)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "${file} is not installed")
   endif()
@@ -52,7 +54,7 @@ run("configuring the client" ${CMAKE_COMMAND} -S ${CLIENT_DIR} -B ${cmake_build}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_PREFIX_PATH=${prefix}"
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 file(STRINGS ${cmake_build}/CMakeCache.txt found_dir REGEX "^calvex_DIR:")
-if(NOT found_dir STREQUAL "calvex_DIR:PATH=${prefix}/lib/cmake/calvex")
+if(NOT found_dir STREQUAL "calvex_DIR:PATH=${prefix}/${LIBDIR}/cmake/calvex")
   message(FATAL_ERROR "the client found calvex elsewhere: ${found_dir}")
 endif()
 run("building the client with CMake" ${CMAKE_COMMAND} --build ${cmake_build})
@@ -61,8 +63,8 @@ message(STATUS "client built with CMake:\n${run_output}")
 
 # With pkg-config, from the installed calvex.pc alone.
 find_program(PKG_CONFIG pkg-config REQUIRED)
-set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${LIBDIR}/pkgconfig")
 run("pkg-config" ${PKG_CONFIG} --cflags --libs calvex)
 separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
 run("pkg-config" ${PKG_CONFIG} --variable=libdir calvex)
