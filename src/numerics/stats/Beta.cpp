@@ -20,12 +20,14 @@ constexpr double kLogMinSubnormal = -103.2789;
 // Bounds on loops that converge much sooner; they only guarantee an end.
 constexpr int kMaxSeriesTerms = 10000;
 
-// The sums stop where what they leave out is below this fraction of the sum.
-// Both have terms that fall by at least a fixed ratio once they fall, so a
-// bound on the rest follows from the last term and that ratio; a bound on
-// the term alone, 1e-6 of the sum, would leave out a part of the sum when
-// the terms fall slowly, by 4 in 1e6 a step when b is in the millions.
-constexpr double kTailFraction = 1e-10;
+// The sums stop where what they leave out no longer changes the double sum:
+// a quantile in the upper tail is found from I_x near 1, so the sum must
+// hold the tail 1 - I_x to its own precision. Both sums have terms that fall
+// by at least a fixed ratio once they fall, so a bound on the rest follows
+// from the last term and that ratio; a bound on the term alone, 1e-6 of the
+// sum, would leave out a part of the sum when the terms fall slowly, by 4 in
+// 1e6 a step when b is in the millions.
+constexpr double kTailFraction = 1e-16;
 
 // I_x(a, f) for 0 < x <= 1/2, 0 < f <= 1, from the power series
 // B_x(a, f) = x^a sum_k (1 - f)_k x^k / (k! (a + k)): the leading factor is
