@@ -5,13 +5,25 @@
 //
 // The exports have C linkage, so their symbol names are plain; svd and pinv
 // take Matrix objects (matrix/Matrix.h) by reference and report errors by
-// standard exceptions. The distribution functions compute in single
-// precision; on a bad argument they print a message on standard output and
-// return 3.4e38 (the float 3.4e38f). Up to 100 degrees of freedom their
-// distribution functions are within about 1e-6 of the exact values (normal:
-// 1e-7); with hundreds or thousands of degrees of freedom single precision
-// allows less, down to about 3e-4. The library keeps process-wide state and
-// is not thread-safe.
+// standard exceptions. The distribution functions take and return single
+// precision values and form their sums in double; on a bad argument they
+// print a message on standard output and return 3.4e38 (the float 3.4e38f).
+// The library keeps process-wide state and is not thread-safe.
+//
+// Accuracy measured against Boost.Math, by degrees of freedom (n for chi2,
+// the larger of n1 and n2 for fisher, n2 for inv_fisher with n1 up to 1000
+// and p from 1e-6 to 1 - 1e-6), the arguments taken as the floats the
+// functions work with:
+//
+//   degrees of freedom        1-100   101-1000  1001-10^4  10^4-10^5  10^5-2x10^6
+//   chi2, largest |error|     1.2e-7  5.9e-8    4.7e-8     4.7e-8     4.7e-8
+//   fisher, largest |error|   7.9e-8  8.1e-8    8.1e-8     8.2e-8     (n1 + n2 <= 20000)
+//   inv_fisher, relative      9.6e-7  8.3e-7    7.9e-7     5.3e-7     1.4e-6
+//
+// chi2 is 1 minus the upper tail, so its upper tail keeps a float's relative
+// precision and its lower tail a float's spacing near 1 (6e-8). normal is
+// within 2e-7; from 40 degrees of freedom on inv_chi2 is the Wilson-Hilferty
+// approximation, within 2e-4 in probability at 40 and closer above.
 #include <valarray>
 
 #include "matrix/Matrix.h"

@@ -8,15 +8,18 @@ namespace calvex {
 // d = cdf(mid) - p is compared with the residual kept for lo (initially -p):
 // the same sign moves lo, otherwise hi. Returns the first midpoint for which
 // stop(d, lo, hi, mid) holds, or the last one after `max_steps` midpoints.
-template <class Cdf, class Stop>
-float bisect(float lo, float hi, float p, Cdf cdf, Stop stop, int max_steps) {
-    float residual_lo = -p;
+// The residuals have the type of cdf(x) - p: float for a float cdf and p,
+// double where either is a double.
+template <class P, class Cdf, class Stop>
+float bisect(float lo, float hi, P p, Cdf cdf, Stop stop, int max_steps) {
+    using Residual = decltype(cdf(lo) - p);
+    Residual residual_lo = -p;
     float mid = lo;
     for (int step = 0; step < max_steps; ++step) {
         mid = (lo + hi) / 2.0f;
-        const float d = cdf(mid) - p;
+        const Residual d = cdf(mid) - p;
         if (stop(d, lo, hi, mid)) break;
-        if (d * residual_lo > 0.0f) {
+        if (d * residual_lo > 0) {
             lo = mid;
             residual_lo = d;
         } else {

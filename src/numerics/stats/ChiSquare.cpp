@@ -12,41 +12,43 @@
 namespace calvex {
 namespace {
 
-constexpr float kInvSqrtPi = 0.5641896f;
-constexpr float kLogSqrtPi = 0.572364926f;
+constexpr double kInvSqrtPi = 0.5641896;
+constexpr double kLogSqrtPi = 0.572364926;
 // Up to this a = x / 2 the series is summed directly. The terms are scaled by
 // e^(-a/2) and the sum by e^(-a/2) again, so that neither the terms (up to
 // about e^(a/2)) nor the factor leave the float range.
-constexpr float kDirectLimit = 174.0f;
+constexpr double kDirectLimit = 174.0;
 // Exponents below this give terms too small to count.
-constexpr float kNegligibleExponent = -174.0f;
+constexpr double kNegligibleExponent = -174.0;
 // Bound on the power series, which converges much sooner; it only
 // guarantees an end.
 constexpr int kMaxSeriesTerms = 10000;
 
 // The terms of Q beyond the first, for n > 2: e^-a sum a^z / Gamma(z + 1) over
-// z = 1, 2, .. (even n) or z = 1/2, 3/2, .. (odd n), z < n/2.
-float upper_tail_series(float a, int n) {
+// z = 1, 2, .. (even n) or z = 1/2, 3/2, .. (odd n), z < n/2. In double: with
+// n in the thousands the exponents z ln a - a - ln Gamma(z + 1) are differences
+// of numbers in the ten thousands and more, and there are as many terms.
+double upper_tail_series(double a, int n) {
     const bool even = n % 2 == 0;
     const long long count = even ? n / 2 - 1 : n / 2;  // the number of z values
-    CompensatedSum sum;
+    CompensatedSum<double> sum;
     if (a <= kDirectLimit) {
-        const float half_factor = std::exp(-0.5f * a);
-        float term = (even ? 1.0f : kInvSqrtPi / std::sqrt(a)) * half_factor;
+        const double half_factor = std::exp(-0.5 * a);
+        double term = (even ? 1.0 : kInvSqrtPi / std::sqrt(a)) * half_factor;
         for (long long k = 0; k < count; ++k) {
-            const float z = (even ? 1.0f : 0.5f) + static_cast<float>(k);
+            const double z = (even ? 1.0 : 0.5) + static_cast<double>(k);
             term *= a / z;
             if (sum.value() + term == sum.value()) break;  // the term no longer changes the sum
             sum.add(term);
         }
         return sum.value() * half_factor;
     }
-    const float log_a = std::log(a);
-    float log_factorial = even ? 0.0f : kLogSqrtPi;
+    const double log_a = std::log(a);
+    CompensatedSum<double> log_factorial(even ? 0.0 : kLogSqrtPi);
     for (long long k = 0; k < count; ++k) {
-        const float z = (even ? 1.0f : 0.5f) + static_cast<float>(k);
-        log_factorial += std::log(z);
-        const float exponent = z * log_a - a - log_factorial;
+        const double z = (even ? 1.0 : 0.5) + static_cast<double>(k);
+        log_factorial.add(std::log(z));
+        const double exponent = z * log_a - a - log_factorial.value();
         if (exponent >= kNegligibleExponent) {
             sum.add(std::exp(exponent));
         } else if (z > a) {
@@ -72,16 +74,16 @@ float chi2_cdf(float x, int n, unsigned& code) {
     if (n < 1) return fail("chi2_cdf", {66, 2, "the given degree of freedom is below 1", true}, code);
     if (x == 0.0f) return 1.0f;
     if (std::isinf(x)) return 0.0f;
-    const float a = 0.5f * x;
-    float q;
+    const double a = 0.5 * static_cast<double>(x);
+    double q;
     if (n % 2 == 0) {
         q = std::exp(-a);
     } else {
-        const float root = std::sqrt(a);
+        const float root = std::sqrt(static_cast<float>(a));
         q = root >= 13.3f ? 0.0f : erfc_approx(root);
     }
     if (n > 2) q += upper_tail_series(a, n);
-    return std::min(q, 1.0f);
+    return static_cast<float>(std::min(q, 1.0));
 }
 
 float chi2_cdf_real(float x, float n, unsigned& code) {
@@ -102,7 +104,7 @@ float chi2_cdf_real(float x, float n, unsigned& code) {
         // not reach its relative stop within them (y not far above a) the
         // power series below is used instead.
         float term = 1.0f;
-        CompensatedSum sum(1.0f);
+        CompensatedSum<float> sum(1.0f);
         for (int k = 1; k <= 20; ++k) {
             term *= (a - static_cast<float>(k)) / y;
             sum.add(term);
@@ -114,7 +116,7 @@ float chi2_cdf_real(float x, float n, unsigned& code) {
     // The power series y^a e^-y / Gamma(a + 1) sum_k y^k / ((a+1)..(a+k)),
     // summed until a term falls below 1e-6 of the sum.
     float term = 1.0f;
-    CompensatedSum sum(1.0f);
+    CompensatedSum<float> sum(1.0f);
     for (int k = 1; k <= kMaxSeriesTerms; ++k) {
         term *= y / (a + static_cast<float>(k));
         sum.add(term);
