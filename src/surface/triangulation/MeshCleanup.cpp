@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "surface/Vec3.h"
@@ -47,6 +48,7 @@ public:
         for (int f = 0; f < face_count(); ++f)
             if (alive_[f] && flat(f)) ++counts_.flat_left;
         if (counts_.collapsed + counts_.flipped + counts_.sliver_flips + counts_.sliver_collapses > 0) store();
+        tables_.closed_rim_loops += counts_.rim_loops_closed;
         return counts_;
     }
 
@@ -63,6 +65,7 @@ private:
             rounded_[v] = {round_to_file(p[0]), round_to_file(p[1]), round_to_file(p[2])};
         }
         vertex_alive_.assign(nv, 1);
+        merged_into_.assign(nv, -1);
         on_rim_.assign(nv, 0);
         for (const std::uint64_t side : tables_.rim) {
             on_rim_[static_cast<std::size_t>(side >> 32)] = 1;
@@ -111,20 +114,97 @@ private:
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
+    // The corner of face f that is neither a nor b.
+    int third(int f, int a, int b) const {
+        for (const int w : tri_[f])
+            if (w != a && w != b) return w;
+        return -1;
+    }
+
+    // Whether the side between u and v has a live face on one side only.
+    bool open_side(int u, int v) const { return (face_with_side(u, v) >= 0) != (face_with_side(v, u) >= 0); }
+
+    // Whether v ends a side with a face on one side only: v lies on the rim
+    // as the mesh now is.
+    bool on_open_side(int v) const {
+        for (const int f : around_[v]) {
+            if (!alive_[f]) continue;
+            for (const int w : tri_[f])
+                if (w != v && open_side(v, w)) return true;
+        }
+        return false;
+    }
+
+    // No face around `gone` but the `skip` ones turns over when gone moves
+    // onto keep (a face with no extent has no side to turn over).
+    bool nothing_turns_over(int keep, int gone, int skip1, int skip2) const {
+        for (const int f : around_[gone]) {
+            if (!alive_[f] || f == skip1 || f == skip2) continue;
+            std::array<int, 3> moved = tri_[f];
+            for (int& v : moved)
+                if (v == gone) v = keep;
+            const Vec3 before = cross_of(actual_, tri_[f]);
+            if (dot(before, before) > kNoExtent && dot(cross_of(actual_, moved), before) <= 0) return false;
+        }
+        return true;
+    }
+
+    // Kills the faces f1 and f2 (-1 for none) and moves gone's other faces
+    // onto keep.
+    void merge(int keep, int gone, int f1, int f2) {
+        for (const int f : {f1, f2})
+            if (f >= 0) alive_[f] = 0;
+        for (const int f : around_[gone]) {
+            if (!alive_[f]) continue;
+            for (int& v : tri_[f])
+                if (v == gone) v = keep;
+            around_[keep].push_back(f);
+        }
+        around_[gone].clear();
+        vertex_alive_[gone] = 0;
+        merged_into_[gone] = keep;
+        ++counts_.collapsed;
+    }
+
+    // Collapses a side of the rim, with its one face f, into keep: a side
+    // of the rim so short that its ends print as one point or nearly (where
+    // a collision-only sphere's missing contact face shrinks to a point, its
+    // rim is such sides all round). Only where the ends share no neighbour
+    // but f's third corner, or but that and the third corner z of a rim
+    // loop of three sides (keep, gone, z): that loop then closes, its two
+    // other sides becoming one edge between two faces.
+    bool collapse_rim_side(int keep, int gone, int f) {
+        if (!on_rim_[keep] || !on_rim_[gone]) return false;
+        const int x = third(f, keep, gone);
+        neighbours(keep, near_keep_);
+        neighbours(gone, near_gone_);
+        common_.clear();
+        std::set_intersection(near_keep_.begin(), near_keep_.end(), near_gone_.begin(), near_gone_.end(),
+                              std::back_inserter(common_));
+        if (!std::binary_search(common_.begin(), common_.end(), x) || common_.size() > 2) return false;
+        bool closes = false;
+        if (common_.size() == 2) {
+            const int z = common_[0] == x ? common_[1] : common_[0];
+            if (!open_side(gone, z) || !open_side(keep, z)) return false;
+            closes = true;
+        }
+        if (!nothing_turns_over(keep, gone, f, -1)) return false;
+        merge(keep, gone, f, -1);
+        if (closes) ++counts_.rim_loops_closed;
+        return true;
+    }
+
     // Collapses the side (keep, gone) into keep. Only where the two ends
     // share no neighbour but the far corners of the side's two faces (else
     // two edges would become one), and no face around `gone` turns over.
+    // A side of the rim goes as collapse_rim_side says; else a vertex of the
+    // rim stays where it is, as long as it is on the rim.
     bool collapse(int keep, int gone) {
-        // The mesh's rim keeps its vertices.
-        if (on_rim_[gone]) return false;
         const int f1 = face_with_side(keep, gone), f2 = face_with_side(gone, keep);
-        if (f1 < 0 || f2 < 0) return false;
-        const auto third = [&](int f) {
-            for (const int w : tri_[f])
-                if (w != keep && w != gone) return w;
-            return -1;
-        };
-        const int x = third(f1), y = third(f2);
+        if (f1 < 0 && f2 < 0) return false;
+        if (f1 < 0 || f2 < 0) return collapse_rim_side(keep, gone, f1 < 0 ? f2 : f1);
+        if (on_rim_[gone] && on_open_side(gone)) return false;
+        const int x = third(f1, keep, gone), y = third(f2, keep, gone);
         if (x == y) return false;
         neighbours(keep, near_keep_);
         neighbours(gone, near_gone_);
@@ -134,25 +214,8 @@ private:
         if (common_.size() != 2 || !std::binary_search(common_.begin(), common_.end(), x) ||
             !std::binary_search(common_.begin(), common_.end(), y))
             return false;
-        for (const int f : around_[gone]) {
-            if (!alive_[f] || f == f1 || f == f2) continue;
-            std::array<int, 3> moved = tri_[f];
-            for (int& v : moved)
-                if (v == gone) v = keep;
-            // A face with no extent has no side to turn over.
-            const Vec3 before = cross_of(actual_, tri_[f]);
-            if (dot(before, before) > kNoExtent && dot(cross_of(actual_, moved), before) <= 0) return false;
-        }
-        alive_[f1] = alive_[f2] = 0;
-        for (const int f : around_[gone]) {
-            if (!alive_[f]) continue;
-            for (int& v : tri_[f])
-                if (v == gone) v = keep;
-            around_[keep].push_back(f);
-        }
-        around_[gone].clear();
-        vertex_alive_[gone] = 0;
-        ++counts_.collapsed;
+        if (!nothing_turns_over(keep, gone, f1, f2)) return false;
+        merge(keep, gone, f1, f2);
         return true;
     }
 
@@ -309,10 +372,21 @@ private:
         for (const MeshVertex& v : vertices) tables_.vertices.push_back(v);
         tables_.faces.clear();
         for (const MeshFace& f : faces) tables_.faces.push_back(f);
-        for (std::uint64_t& side : tables_.rim)
-            side = side_key(renumber[static_cast<std::size_t>(side >> 32)],
-                            renumber[static_cast<std::size_t>(side & 0xffffffffU)]);
-        std::sort(tables_.rim.begin(), tables_.rim.end());
+        // A side of the rim follows its ends to the vertices they were
+        // collapsed into; one collapsed away, or closed into an edge
+        // between two faces, is left out.
+        const auto kept = [&](int v) {
+            while (merged_into_[v] >= 0) v = merged_into_[v];
+            return v;
+        };
+        std::vector<std::uint64_t> rim;
+        for (const std::uint64_t side : tables_.rim) {
+            const int a = kept(static_cast<int>(side >> 32)), b = kept(static_cast<int>(side & 0xffffffffU));
+            if (a != b && open_side(a, b)) rim.push_back(side_key(renumber[a], renumber[b]));
+        }
+        std::sort(rim.begin(), rim.end());
+        rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
+        tables_.rim = std::move(rim);
         tables_.toric_face_count = toric;
         tables_.reentrant_face_count = reentrant;
         tables_.last_type2_vertex = type2;
@@ -323,6 +397,7 @@ private:
     TriangulationTables& tables_;
     std::vector<Vec3> actual_, rounded_;
     std::vector<std::uint8_t> vertex_alive_;
+    std::vector<int> merged_into_;  // the vertex a collapsed one went into, or -1
     std::vector<std::uint8_t> on_rim_;  // ends of the sides where the mesh ends by design
     std::vector<std::vector<int>> around_;
     std::vector<std::array<int, 3>> tri_;

@@ -15,8 +15,12 @@
 // corners are so nearly in a plane that the flip changes the enclosed volume
 // and the area by less than the rounding of the written positions would, or,
 // where a side is shorter than 0.01 (a strip as narrow), by collapsing it.
-// No vertex of the rim is collapsed away; the rim's sides are renumbered
-// with the vertices.
+// A vertex of the rim stays where it is, but for the rim's own sides that
+// print as one point or nearly: those collapse. A loop of the rim all of
+// such sides (a collision-only sphere's missing contact face shrunk to a
+// point, where three or more probe positions meet) closes, its triangles
+// of no area gone: the tables count it in `closed_rim_loops`. The rim's
+// sides are renumbered with the vertices.
 // Each change keeps the mesh closed and consistently oriented and keeps its
 // genus; a change that would fold a triangle over or join two edges into one
 // is not made.
@@ -30,6 +34,7 @@ struct MeshCleanup {
     int sliver_flips = 0;  // flips that widened a thin one
     int sliver_collapses = 0;  // short sides of thin ones collapsed
     int flat_left = 0;     // flat triangles no change could remove
+    int rim_loops_closed = 0;  // loops of the rim shrunk to a point and closed
 };
 
 MeshCleanup clean_mesh(TriangulationTables& tables);

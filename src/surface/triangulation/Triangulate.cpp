@@ -75,7 +75,10 @@ MeshCounts check_genus_quietly(const RunState& run) { return count_mesh(run.tria
 
 MeshCounts check_genus(RunState& run, SES_component& component) {
     const MeshCounts counts = count_mesh(run.triangulation, run.triangulation.rim);
-    component.triangulated_genus = genus(component.shells, counts.vertices, counts.edges, counts.faces);
+    // A loop of the rim the mesh closed is still a face the analytical
+    // surface lacks: counted as the hole it was.
+    component.triangulated_genus = genus(component.shells, counts.vertices,
+                                         counts.edges + run.triangulation.closed_rim_loops, counts.faces);
     if (component.triangulated_genus != component.analytical_genus)
         print_out("WARNING: Genus mismatch (ana = %.1f, tri = %.1f )\n", component.analytical_genus,
                   component.triangulated_genus);

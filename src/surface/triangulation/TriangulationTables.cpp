@@ -69,6 +69,7 @@ void TriangulationTables::release() {
     unused_vertices = 0;
     open_edges = 0;
     rim.clear();
+    closed_rim_loops = 0;
     allocated = false;
 }
 

@@ -44,6 +44,8 @@ struct TriangulationTables {
     // with a face on one side only, the rim of a collision-only sphere's
     // missing contact face or of a collision-only triple's reentrant face.
     std::vector<std::uint64_t> rim;
+    // Loops of the rim that shrank to a point and were closed (MeshCleanup.h).
+    int closed_rim_loops = 0;
     bool allocated = false;
 
     // Allocates the first blocks; a failure is reported and thrown on as

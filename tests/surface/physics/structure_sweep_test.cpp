@@ -1,13 +1,14 @@
 // velmesh over real structures: the proteins of the fixtures and, where
 // Debian's pymol-data is installed, two more of its own (with and without
-// their hydrogens), at probes from 1.0 to 3.0, densities 1 and 3, the outer
-// surface alone and -all_components. Every run ends normally without a
-// warning; every mesh is closed, consistently oriented and of the analytical
-// genus (of the radii the last attempt used), has no triangle of no area,
-// and every vertex has a probe at its normal that touches a sphere and
-// enters none, and lies in no sphere (SurfaceSweep.h). Each structure is a
-// test of its own, so that they run side by side; what made the runs that
-// restarted restart is printed.
+// their hydrogens), and 1hpv with its inhibitor's atoms collision only, at
+// probes from 1.0 to 3.0, densities 1 and 3, the outer surface alone and
+// -all_components. Every run ends normally without a warning; every mesh is
+// closed (but for its rim around collision-only spheres), consistently
+// oriented and of the analytical genus (of the radii the last attempt used),
+// has no triangle of no area, and every vertex has a probe at its normal that
+// touches a sphere and enters none, and lies in no sphere (SurfaceSweep.h).
+// Each structure is a test of its own, so that they run side by side; what
+// made the runs that restarted restart is printed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -26,6 +27,9 @@ struct Structure {
     std::string name;
     std::string path;        // a sphere file (.xyz) or a structure file (.pdb)
     double hydrogens = 0;    // their radius; 0 leaves them out
+    // The residue (by number) whose atoms are flagged collision only, such
+    // as a bound ligand: the mesh ends around them.
+    std::string collision_only_residue = {};
 };
 
 // Shown by name in test names and reports.
@@ -35,6 +39,7 @@ std::string fixture(const std::string& name) { return std::string(ZELMAR_FIXTURE
 
 const Structure kStructures[] = {
     {"1hpv", fixture("spheres/1hpv.xyz")},
+    {"1hpv with its inhibitor collision only", fixture("proteins/1hpv.pdb"), 0, "478"},
     {"1tii", fixture("spheres/1tii.xyz")},
     {"pept", fixture("proteins/pept.pdb")},
     {"3al1", fixture("proteins/3al1.pdb")},
@@ -65,7 +70,8 @@ TEST_P(StructureSweep, EveryRunEndsNormallyWithEveryVertexOnTheSurface) {
     if (!std::filesystem::exists(s.path)) GTEST_SKIP() << s.path << " is not installed";
     const std::vector<surface_testing::TestSphere> spheres = s.path.ends_with(".xyz")
                                                                  ? surface_testing::read_spheres(s.path)
-                                                                 : surface_testing::read_pdb_spheres(s.path, s.hydrogens);
+                                                                 : surface_testing::read_pdb_spheres(s.path, s.hydrogens,
+                                                                                                     s.collision_only_residue);
     ASSERT_GT(spheres.size(), 50u);
     int runs = 0, restarted = 0;
     std::map<std::string, int> causes;

@@ -9,7 +9,9 @@
 #include "support/TempDir.h"
 #include "surface/Console.h"
 #include "surface/Run.h"
+#include "surface/reduced/ReducedSurface.h"
 #include "surface/support/MeshChecker.h"
+#include "surface/support/SphereSets.h"
 #include "surface/support/VelmeshRun.h"
 
 using surface_testing::CapturedConsole;
@@ -162,6 +164,39 @@ TEST(Restart, SurfaceProblemsGrowTheMarkedRadiiAndTryAgain) {
     EXPECT_TRUE(check.ok()) << check.report();
     const double area = 12.5663706 * 1.9f * 1.9f;
     EXPECT_NEAR(surface_testing::parse_report(o.out).areas.at(0).ses, area, 1e-3);
+}
+
+// -one_cavity after a restart: the run builds the same cavity again, not
+// every component (its spheres were once cleared when the cavity was found).
+TEST(Restart, OneCavityIsTheSameCavityAfterARestart) {
+    const auto spheres = surface_testing::hollow_shell(true);
+    RunState all = surface_testing::run_of(spheres, 1.5);
+    all.all_components = true;
+    ASSERT_EQ(velmesh::compute_reduced_surface(all), 1);
+    ASSERT_EQ(all.rs_components.count(), 2);
+    const velmesh::RS_face& lining = *all.rs_components.last()->faces.first();
+
+    FlakyStages stages;
+    stages.triangulation_failures = 1;
+    TempDir dir;
+    write_file(dir.file("s.xyz"), surface_testing::sphere_file(spheres));
+    CapturedConsole console;
+    const int status = velmesh::run_velmesh({"-if", dir.file("s.xyz"), "-of", dir.file("m"), "-one_cavity", "3",
+                                             std::to_string(lining.i), std::to_string(lining.j),
+                                             std::to_string(lining.k)},
+                                            stages);
+    const std::string out = console.out();
+    ASSERT_EQ(status, 0) << out << console.err();
+    EXPECT_EQ(stages.reduced_calls, 2);
+    EXPECT_NE(out.find("Failed during triangulation, try again 2\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("trying -all option"), std::string::npos) << out;
+    EXPECT_EQ(console.err().find("trying -all option"), std::string::npos) << console.err();
+    const auto report = surface_testing::parse_report(out);
+    ASSERT_EQ(report.volumes.size(), 1u) << out;
+    // The cavity's surface faces into it.
+    EXPECT_LT(report.volumes[0].volume, 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("m.vert")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("m_1.vert")));
 }
 
 TEST(Restart, SurfaceProblemsAfterTheLastAttemptEndTheRun) {

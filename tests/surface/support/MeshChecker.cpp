@@ -253,8 +253,26 @@ MeshCheck check_mesh(const Mesh& mesh, const MeshCheckOptions& options) {
         check.volume += dot(a, cross(b, c)) / 6;
         check.area += length(cross(minus(b, a), minus(c, a))) / 2;
     }
-    if (!mesh.faces.empty() && !(check.volume * options.volume_sign > 0))
-        add_problem(check, "enclosed volume " + std::to_string(check.volume) + " has the wrong sign");
+    // Where the mesh ends around collision-only spheres, each loop of its
+    // rim is capped by a fan from the loop's centre before the sign is
+    // judged: the volume of an open mesh alone depends on the origin.
+    check.capped_volume = check.volume;
+    if (!rim.empty()) {
+        std::map<int, std::pair<Point, int>> centres;  // loop root -> sum of its vertices, count
+        for (const auto& [a, b] : rim) {
+            auto& [sum, count] = centres[loops.find(a)];
+            const Point& p = mesh.vertices[a].point;
+            sum = {sum[0] + p[0], sum[1] + p[1], sum[2] + p[2]};
+            ++count;
+        }
+        for (const auto& [a, b] : rim) {
+            const auto& [sum, count] = centres[loops.find(a)];
+            const Point centre = {sum[0] / count, sum[1] / count, sum[2] / count};
+            check.capped_volume += dot(mesh.vertices[b].point, cross(mesh.vertices[a].point, centre)) / 6;
+        }
+    }
+    if (!mesh.faces.empty() && !(check.capped_volume * options.volume_sign > 0))
+        add_problem(check, "enclosed volume " + std::to_string(check.capped_volume) + " has the wrong sign");
     if (options.printed_volume) {
         const double printed = *options.printed_volume;
         if (std::fabs(check.volume - printed) > options.volume_tolerance * std::fabs(printed) + 0.005)

@@ -78,6 +78,7 @@ struct MeshCheck {
     std::vector<int> euler;  // per piece
     std::vector<int> rims;   // per piece: loops of its rim (the genus is (2 - euler - rims) / 2)
     double volume = 0;       // signed
+    double capped_volume = 0;  // with each rim loop capped by a fan from its centre
     double area = 0;
 
     bool ok() const { return problems.empty(); }

@@ -3,12 +3,15 @@
 // does not change; on real meshes every triangle keeps some area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "surface/support/MeshChecker.h"
 #include "surface/triangulation/MeshCleanup.h"
+#include "surface/triangulation/MeshGenus.h"
 
 namespace {
 
@@ -101,6 +104,44 @@ TEST(MeshCleanup, TrianglesOfNoAreaGoAndTheSolidStays) {
         EXPECT_NEAR(after.volume, before.volume, 1e-6);
         EXPECT_EQ(tables.face_count(), c.faces);
     }
+}
+
+// Around a collision-only sphere the mesh ends (its rim). Where the sphere's
+// missing contact face shrinks to a point, the rim is a loop of three
+// vertices in one place, and the triangles beside it have no area: the loop
+// closes into one vertex, the triangles go, and the mesh is closed. Here +z
+// of the octahedron is three such vertices, 4, 6 and 7.
+TEST(MeshCleanup, ARimLoopShrunkToAPointCloses) {
+    Solid solid = octahedron();
+    solid.points.push_back({0, 0, 1});
+    solid.points.push_back({0, 0, 1});
+    solid.faces[1] = {2, 1, 6};
+    solid.faces[2] = {1, 3, 7};
+    solid.faces[3] = {3, 0, 7};
+    solid.faces.push_back({2, 6, 4});
+    solid.faces.push_back({1, 7, 6});
+    solid.faces.push_back({0, 4, 7});
+    TriangulationTables tables = tables_of(solid);
+    tables.rim = {velmesh::side_key(4, 6), velmesh::side_key(4, 7), velmesh::side_key(6, 7)};
+    std::sort(tables.rim.begin(), tables.rim.end());
+    const velmesh::MeshCounts open = velmesh::count_mesh(tables);
+    ASSERT_EQ(open.open_edges, 3);
+    ASSERT_EQ(velmesh::count_mesh(tables, tables.rim).open_edges, 0);
+    surface_testing::MeshCheckOptions options;
+    options.check_positions = false;
+    options.check_genus = true;
+    const auto before = surface_testing::check_mesh(mesh_of(tables), options);
+
+    const velmesh::MeshCleanup done = velmesh::clean_mesh(tables);
+    EXPECT_EQ(done.flat_left, 0);
+    EXPECT_EQ(done.rim_loops_closed, 1);
+    EXPECT_EQ(tables.closed_rim_loops, 1);
+    EXPECT_TRUE(tables.rim.empty());
+    const auto after = surface_testing::check_mesh(mesh_of(tables), options);
+    EXPECT_TRUE(after.ok()) << after.report();
+    EXPECT_EQ(tables.face_count(), 8);
+    EXPECT_EQ(tables.vertex_count(), 6);
+    EXPECT_NEAR(after.volume, before.volume, 1e-6);
 }
 
 }  // namespace
