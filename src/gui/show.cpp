@@ -131,7 +131,9 @@ void ShowApplication::close_document(ShowDocument& document) {
 
 void ShowApplication::close_now(ShowDocument& document) {
     busy_ = true;
-    frame_->remove_views(document);
+    // After a failed start-up the windows are deleted before the
+    // application: the views went with the main frame.
+    if (frame_ != nullptr) frame_->remove_views(document);
     document.close();
     std::erase_if(documents_, [&](const auto& open) { return open.get() == &document; });
     busy_ = false;

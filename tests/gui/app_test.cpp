@@ -70,6 +70,19 @@ TEST_F(StartUp, CommandLineFileOpensAndOneThatFailsEndsStartUp) {
     EXPECT_FALSE(app->start({"broken.cfg"}));
 }
 
+TEST_F(StartUp, FailedStartUpAfterAnOpenedFileEndsWithoutACrash) {
+    refused.insert("missing.cfg");
+    refused.insert(fs::absolute("missing.cfg").string());
+    ASSERT_FALSE(try_start({"first.cfg", "missing.cfg"}));
+    ASSERT_EQ(1u, app->documents().size());
+    // wx ends a failed start-up so: the windows are deleted first, the
+    // application object after them.
+    delete app->main_frame();
+    EXPECT_EQ(nullptr, app->main_frame());
+    app.reset();
+    EXPECT_EQ(1u, closed.size());
+}
+
 // Every command of the menus, as the table of items gives them.
 struct MenuCase {
     int id;
