@@ -73,9 +73,16 @@ bool ShowApplication::start(const std::vector<std::string>& arguments) {
     CLog::SetLineSink(log_queue_.sink());
     frame_->update_menus();
     quit_signals::install();
-    // 5. The command line's file.
-    for (const auto& argument : arguments)
-        if (open(argument) == nullptr) return false;
+    // 5. The command line's files, each taken from the folder the program
+    // started in (opening one changes the working directory).
+    std::vector<std::string> paths;
+    for (const auto& argument : arguments) {
+        wxFileName name(wxString::FromUTF8(argument));
+        name.MakeAbsolute();
+        paths.push_back(name.GetFullPath().utf8_string());
+    }
+    for (const auto& path : paths)
+        if (open(path) == nullptr) return false;
     // 6. Shown maximised, with the log window.
     frame_->Maximize();
     frame_->Show();
@@ -131,7 +138,9 @@ void ShowApplication::close_document(ShowDocument& document) {
 
 void ShowApplication::close_now(ShowDocument& document) {
     busy_ = true;
-    frame_->remove_views(document);
+    // After a failed start-up the windows are deleted before the
+    // application: the views went with the main frame.
+    if (frame_ != nullptr) frame_->remove_views(document);
     document.close();
     std::erase_if(documents_, [&](const auto& open) { return open.get() == &document; });
     busy_ = false;

@@ -62,12 +62,47 @@ TEST_F(StartUp, EndingWritesTheSummaryOfWarnings) {
 TEST_F(StartUp, CommandLineFileOpensAndOneThatFailsEndsStartUp) {
     start({"first.cfg"});
     ASSERT_EQ(1u, app->documents().size());
-    EXPECT_EQ("first.cfg", app->documents()[0]->path());
+    EXPECT_EQ(fs::absolute("first.cfg").string(), app->documents()[0]->path());
     stop();
 
     refused.insert("broken.cfg");
     app = std::make_unique<ShowApplication>([](const std::string&) { return nullptr; });
     EXPECT_FALSE(app->start({"broken.cfg"}));
+}
+
+// Opening a configuration changes the working directory to its folder;
+// the later files of the command line are still found from the folder the
+// program started in.
+TEST_F(StartUp, CommandLinePathsAreTakenFromTheStartingFolder) {
+    for (const char* folder : {"A", "B", "A/B"}) fs::create_directories(folder);
+    for (const char* file : {"A/first.cfg", "B/second.cfg"}) std::ofstream(file) << "[Files]\n";
+    std::vector<std::string> asked;
+    start({"A/first.cfg", "B/second.cfg"}, [&](const std::string& path) -> std::unique_ptr<ShowDocument> {
+        asked.push_back(path);
+        if (!fs::exists(path)) return nullptr;
+        fs::current_path(fs::path(path).parent_path());
+        TestDocumentSpec spec;
+        spec.path = path;
+        const fs::path trajectory = folders.work().path() / ("trajectory." + std::to_string(asked.size()));
+        return std::make_unique<TestDocument>(std::move(spec), trajectory.string());
+    });
+    const fs::path work = folders.work().path();
+    ASSERT_EQ(2u, app->documents().size());
+    EXPECT_EQ(fs::absolute(work / "A/first.cfg"), fs::path(asked[0]));
+    EXPECT_EQ(fs::absolute(work / "B/second.cfg"), fs::path(asked[1]));
+}
+
+TEST_F(StartUp, FailedStartUpAfterAnOpenedFileEndsWithoutACrash) {
+    refused.insert("missing.cfg");
+    refused.insert(fs::absolute("missing.cfg").string());
+    ASSERT_FALSE(try_start({"first.cfg", "missing.cfg"}));
+    ASSERT_EQ(1u, app->documents().size());
+    // wx ends a failed start-up so: the windows are deleted first, the
+    // application object after them.
+    delete app->main_frame();
+    EXPECT_EQ(nullptr, app->main_frame());
+    app.reset();
+    EXPECT_EQ(1u, closed.size());
 }
 
 // Every command of the menus, as the table of items gives them.

@@ -14,6 +14,11 @@ void AppFixture::start(const std::vector<std::string>& arguments, DocumentOpener
         pump();
         return;
     }
+    ASSERT_TRUE(try_start(arguments));
+}
+
+bool AppFixture::try_start(const std::vector<std::string>& arguments) {
+    stop();
     app = std::make_unique<ShowApplication>([this](const std::string& path) -> std::unique_ptr<ShowDocument> {
         opened.push_back(path);
         if (refused.contains(path)) return nullptr;
@@ -25,8 +30,9 @@ void AppFixture::start(const std::vector<std::string>& arguments, DocumentOpener
         const std::string trajectory = folders.work().file("trajectory." + std::to_string(opened.size()) + ".bin");
         return std::make_unique<TestDocument>(std::move(spec), trajectory);
     });
-    ASSERT_TRUE(app->start(arguments));
+    const bool started = app->start(arguments);
     pump();
+    return started;
 }
 
 void AppFixture::stop() {

@@ -26,6 +26,9 @@ protected:
     // documents are those it opens instead.
     void start(const std::vector<std::string>& arguments = {}, DocumentOpener opener = {});
     void stop();
+    // Starts the application object with the fixture's documents; what its
+    // start-up gave.
+    bool try_start(const std::vector<std::string>& arguments);
 
     TestDocument* open(const std::string& path);
 
