@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
@@ -179,6 +180,18 @@ TEST_F(StartUp, ItemsWithoutACommandStayDisabled) {
     frame().DoMenuUpdates(frame().GetMenuBar()->GetMenu(2));
     EXPECT_TRUE(frame().GetMenuBar()->IsEnabled(ids::start));
     EXPECT_FALSE(frame().GetMenuBar()->IsEnabled(ids::stop));
+}
+
+// Cascade, Tile and Arrange Icons are offered only where the document
+// windows are windows of their own; over tabs they would do nothing.
+TEST_F(StartUp, WindowArrangementsOnlyWhereTheFrameCanArrange) {
+    start();
+    open("a.cfg");
+    pump();
+    frame().DoMenuUpdates(frame().GetMenuBar()->GetMenu(4));
+    for (const int id : {ids::cascade, ids::tile, ids::arrange_icons})
+        EXPECT_EQ(!wxMDIParentFrame::IsTDI(), frame().GetMenuBar()->IsEnabled(id)) << id;
+    EXPECT_TRUE(frame().GetMenuBar()->IsEnabled(ids::new_window));
 }
 
 TEST_F(StartUp, ToolbarAndStatusBar) {

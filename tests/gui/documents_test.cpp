@@ -5,6 +5,10 @@
 
 #include <wx/choice.h>
 
+#include <string>
+#include <vector>
+
+#include "gui/CConsoleLog.h"
 #include "gui/CFramesDlg.h"
 #include "gui/CShowDlgBar.h"
 #include "gui/CShowView.h"
@@ -40,6 +44,32 @@ protected:
         pump();
     }
 
+    // Chooses entry `index` of the "Display" list, as a click would.
+    void choose_type(int index) {
+        wxChoice* types = frame().dialog_bar().types();
+        types->SetSelection(index);
+        wxCommandEvent chosen(wxEVT_CHOICE, types->GetId());
+        chosen.SetEventObject(types);
+        chosen.SetInt(index);
+        types->ProcessWindowEvent(chosen);
+        pump();
+    }
+
+    std::vector<std::string> listed_types() const {
+        const wxChoice* types = frame().dialog_bar().types();
+        std::vector<std::string> names;
+        for (unsigned i = 0; i < types->GetCount(); ++i) names.push_back(types->GetString(i).utf8_string());
+        return names;
+    }
+
+    // Whether the centre of `view`'s picture shows the red cube of species 0.
+    static bool centre_is_red(CShowView& view) {
+        const Image picture = view.capture();
+        if (picture.width <= 0) return false;
+        const auto centre = picture.at(picture.width / 2, picture.height / 2);
+        return centre[0] > 100 && centre[1] < 60 && centre[2] < 60;
+    }
+
     static bool playing(CShowView& view) { return view.scene_view().playback().playing(); }
     static std::int64_t frame_of(CShowView& view) { return view.scene_view().playback().frame(); }
 
@@ -52,6 +82,82 @@ TEST_F(TwoDocuments, HiddenViewStopsAtTheFirstDockFrame) {
     a->command(ids::start);
     ASSERT_TRUE(pump_until([&] { return !playing(*a); }, std::chrono::seconds(5)));
     EXPECT_EQ(30, frame_of(*a));
+}
+
+// a plays in its hidden tab while b is shown: the list keeps b's one type,
+// and choosing from it leaves b drawn. Each view finds its own types, with
+// the one it shows selected, when its tab comes back.
+TEST_F(TwoDocuments, DisplayListHoldsTheActiveViewsTypes) {
+    const std::vector<std::string> a_types = {"surface", "cells"};
+    const std::vector<std::string> b_types = {"cells"};
+    EXPECT_EQ(b_types, listed_types());
+    b->command(ids::reset_camera);
+    ASSERT_TRUE(centre_is_red(*b));
+
+    a->command(ids::start);
+    ASSERT_TRUE(pump_until([&] { return !playing(*a); }, std::chrono::seconds(5)));
+    a->redraw();
+    EXPECT_EQ(b_types, listed_types());
+    choose_type(static_cast<int>(frame().dialog_bar().types()->GetCount()) - 1);
+    EXPECT_EQ(0u, b->shown_type());
+    EXPECT_TRUE(centre_is_red(*b));
+
+    activate(*a);
+    EXPECT_EQ(a_types, listed_types());
+    EXPECT_EQ(0, frame().dialog_bar().types()->GetSelection());
+    choose_type(1);
+    EXPECT_EQ(1u, a->shown_type());
+    activate(*b);
+    EXPECT_EQ(b_types, listed_types());
+    EXPECT_EQ(0, frame().dialog_bar().types()->GetSelection());
+    activate(*a);
+    EXPECT_EQ(a_types, listed_types());
+    EXPECT_EQ(1, frame().dialog_bar().types()->GetSelection());
+}
+
+// Each view's frames slider is shown with its view only; one hidden by
+// Frame Set stays hidden when its tab comes back, until Frame Set again.
+TEST_F(TwoDocuments, OnlyTheShownViewShowsItsFramesSlider) {
+    EXPECT_FALSE(a->frames_dialog()->IsShown());
+    EXPECT_TRUE(b->frames_dialog()->IsShown());
+
+    activate(*a);
+    EXPECT_TRUE(a->frames_dialog()->IsShown());
+    EXPECT_FALSE(b->frames_dialog()->IsShown());
+    frame().run_command(ids::frame_set);
+    EXPECT_FALSE(a->frames_dialog()->IsShown());
+
+    activate(*b);
+    EXPECT_TRUE(b->frames_dialog()->IsShown());
+    EXPECT_TRUE(b->checked(ids::frame_set));
+    activate(*a);
+    EXPECT_FALSE(a->frames_dialog()->IsShown());
+    EXPECT_FALSE(b->frames_dialog()->IsShown());
+    EXPECT_FALSE(a->checked(ids::frame_set));
+    frame().run_command(ids::frame_set);
+    EXPECT_TRUE(a->frames_dialog()->IsShown());
+
+    // The log window's tab hides both.
+    app->log_window()->Activate();
+    pump();
+    EXPECT_FALSE(a->frames_dialog()->IsShown());
+    EXPECT_FALSE(b->frames_dialog()->IsShown());
+}
+
+// The main frame's title names the document of the active view.
+TEST_F(TwoDocuments, TitleNamesTheActiveDocument) {
+    EXPECT_EQ("VisualZelmar - b.cfg", frame().GetTitle());
+    activate(*a);
+    EXPECT_EQ("VisualZelmar - a.cfg", frame().GetTitle());
+    frame().run_command(ids::new_window);
+    pump();
+    EXPECT_EQ("VisualZelmar - a.cfg:2", frame().GetTitle());
+    app->log_window()->Activate();
+    pump();
+    EXPECT_EQ("VisualZelmar", frame().GetTitle());
+    while (!app->documents().empty()) app->close_document(*app->documents().back());
+    pump();
+    EXPECT_EQ("VisualZelmar", frame().GetTitle());
 }
 
 }  // namespace

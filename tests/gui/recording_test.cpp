@@ -6,9 +6,11 @@
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "gui/CShowView.h"
 #include "gui/Ids.h"
@@ -54,6 +56,42 @@ protected:
 private:
     wxString* chosen_;
     int answer_;
+};
+
+// A question answered with `answer`, its text kept for the test. Any other
+// dialog in its place (the codec chooser, when no question came) is
+// accepted, so that a missing question fails the test instead of leaving a
+// dialog open.
+class Answer : public wxExpectModalBase<wxDialog> {
+public:
+    Answer(int answer, wxString* message) : answer_(answer), message_(message) {}
+
+protected:
+    int OnInvoked(wxDialog* dialog) const override {
+        const auto* question = dynamic_cast<wxMessageDialog*>(dialog);
+        *message_ = question != nullptr ? question->GetMessage() : wxString();
+        return question != nullptr ? answer_ : wxID_OK;
+    }
+
+private:
+    int answer_;
+    wxString* message_;
+};
+
+// The file dialog cancelled, if it is shown (optional, so that its absence
+// fails the test instead of stopping it).
+class CancelSave : public wxExpectModalBase<wxFileDialog, CancelSave> {
+public:
+    explicit CancelSave(bool* shown) : shown_(shown) {}
+
+protected:
+    int OnInvoked(wxFileDialog*) const override {
+        *shown_ = true;
+        return wxID_CANCEL;
+    }
+
+private:
+    bool* shown_;
 };
 
 class Recording : public AppFixture {};
@@ -110,6 +148,36 @@ TEST_F(Recording, CancelledCodecLeavesNoFileAndClosingFinishesTheMovie) {
     frame().run_command(ids::next_frame);
     app->close_document(*app->documents().front());
     EXPECT_EQ("2", movie_testing::probe_video(kept).at("nb_read_frames"));
+}
+
+// A name typed without ".avi" is asked about as the movie it names: No
+// goes back to the file dialog and keeps the movie there; Yes replaces it.
+TEST_F(Recording, NameWithoutExtensionAsksBeforeReplacingTheMovie) {
+    start();
+    ASSERT_NE(nullptr, open("movie.cfg"));
+    CShowView& view = *frame().active_view();
+    ASSERT_TRUE(pump_until([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 50; }));
+    const std::string typed = folders.work().file("old");
+    const std::string movie = typed + ".avi";
+    std::ofstream(movie) << "an older movie";
+    wxString filter;
+    long style = 0;
+    wxString question;
+    bool asked_again = false;
+    wxTEST_DIALOG(frame().run_command(ids::record_avi), SaveAs(typed, &filter, &style), Answer(wxID_NO, &question),
+                  CancelSave(&asked_again).Optional());
+    EXPECT_TRUE(question.Contains("old.avi")) << question;
+    EXPECT_TRUE(asked_again);
+    EXPECT_TRUE(testing_support::read_file(movie) == "an older movie") << "the movie was replaced";
+    ASSERT_FALSE(view.checked(ids::record_avi));
+
+    wxString codec;
+    wxTEST_DIALOG(frame().run_command(ids::record_avi), SaveAs(typed, &filter, &style), Answer(wxID_YES, &question),
+                  TakeCodec(&codec));
+    EXPECT_TRUE(view.checked(ids::record_avi));
+    view.redraw();
+    frame().run_command(ids::record_avi);
+    EXPECT_EQ("1", movie_testing::probe_video(movie).at("nb_read_frames"));
 }
 
 }  // namespace
