@@ -1,14 +1,16 @@
-// velmesh over real structures: the proteins of the fixtures and, where
-// Debian's pymol-data is installed, two more of its own (with and without
-// their hydrogens), and 1hpv with its inhibitor's atoms collision only, at
-// probes from 1.0 to 3.0, densities 1 and 3, the outer surface alone and
-// -all_components. Every run ends normally without a warning; every mesh is
-// closed (but for its rim around collision-only spheres), consistently
-// oriented and of the analytical genus (of the radii the last attempt used),
-// has no triangle of no area, and every vertex has a probe at its normal that
-// touches a sphere and enters none, and lies in no sphere (SurfaceSweep.h).
-// Each structure is a test of its own, so that they run side by side; what
-// made the runs that restarted restart is printed.
+// velmesh over real structures: the proteins of the fixtures (il2 and a
+// helix with and without their hydrogens among them), and 1hpv with its
+// inhibitor's atoms collision only, their radii by element (C 1.70, N 1.55,
+// O 1.52, H 1.20 where kept, anything else 1.80; waters left out, of
+// alternate locations the first), at probes from 1.0 to 3.0, densities 1 and
+// 3, the outer surface alone and -all_components. Every run ends normally
+// without a warning; every mesh is closed (but for its rim around
+// collision-only spheres), consistently oriented and of the analytical genus
+// (of the radii the last attempt used), has no triangle of no area, and every
+// vertex x with normal n has its probe x + p n touch a sphere and enter none,
+// with the radii as the restarts grew them, and lies in no sphere
+// (SurfaceSweep.h). Each structure is a test of its own, so that they run
+// side by side; what made the runs that restarted restart is printed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,9 +46,9 @@ const Structure kStructures[] = {
     {"pept", fixture("proteins/pept.pdb")},
     {"3al1", fixture("proteins/3al1.pdb")},
     {"3al1 with hydrogens", fixture("proteins/3al1.pdb"), 1.2},
-    {"il2", "/usr/share/pymol/data/demo/il2.pdb"},
-    {"il2 with hydrogens", "/usr/share/pymol/data/demo/il2.pdb", 1.2},
-    {"helix_amber with hydrogens", "/usr/share/pymol/test/dat/helix_amber.pdb", 1.2},
+    {"il2", fixture("proteins/il2.pdb")},
+    {"il2 with hydrogens", fixture("proteins/il2.pdb"), 1.2},
+    {"helix_amber with hydrogens", fixture("proteins/helix_amber.pdb"), 1.2},
 };
 
 // The problem a restart reports, its numbers left out: "problem in the
@@ -67,7 +69,7 @@ class StructureSweep : public testing::TestWithParam<Structure> {};
 
 TEST_P(StructureSweep, EveryRunEndsNormallyWithEveryVertexOnTheSurface) {
     const Structure& s = GetParam();
-    if (!std::filesystem::exists(s.path)) GTEST_SKIP() << s.path << " is not installed";
+    ASSERT_TRUE(std::filesystem::exists(s.path)) << s.path;
     const std::vector<surface_testing::TestSphere> spheres = s.path.ends_with(".xyz")
                                                                  ? surface_testing::read_spheres(s.path)
                                                                  : surface_testing::read_pdb_spheres(s.path, s.hydrogens,
