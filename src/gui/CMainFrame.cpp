@@ -186,6 +186,7 @@ void CMainFrame::remove_views(const ShowDocument& document) {
     const auto children = children_;
     for (auto* child : children)
         if (&child->view()->document() == &document) delete child;
+    if (children_.empty()) bar_->refresh_types({});  // the list is the active view's
     update_menus();
 }
 

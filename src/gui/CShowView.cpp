@@ -58,7 +58,14 @@ CShowView::CShowView(wxWindow* parent, ShowDocument& document, CShowDlgBar& bar)
         scene_view_.playback().slider_moved(position);
         redraw();
     });
-    frames_->Show();
+    // The window system may report a showing of the slider after it was
+    // hidden again (a view made and hidden at once, as at start-up with two
+    // files): wx then takes it for shown, and it is hidden once more.
+    frames_->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown() && !frames_due()) CallAfter([this] { show_frames_dialog(); });
+        event.Skip();
+    });
+    show_frames_dialog();
 
     Bind(wxEVT_PAINT, &CShowView::on_paint, this);
     // Each tick stops at a frame that stops playback, drawn or not, and
@@ -120,9 +127,14 @@ void CShowView::on_paint(wxPaintEvent&) {
 }
 
 void CShowView::redraw() {
-    bar_.refresh_types(document_.type_names());
     place_frames_dialog();
     if (render()) SwapBuffers();
+}
+
+void CShowView::activated(bool active) {
+    active_ = active;
+    if (active) bar_.show_types(document_.type_names(), shown_type_);
+    show_frames_dialog();
 }
 
 void CShowView::rebuild_lists() {
@@ -179,7 +191,7 @@ bool CShowView::enabled(int id) const {
 }
 
 bool CShowView::checked(int id) const {
-    if (id == ids::frame_set) return frames_ != nullptr && frames_->IsShown();
+    if (id == ids::frame_set) return frames_wanted_;
     if (id == ids::record_avi) return scene_view_.recording();
     return false;
 }
@@ -218,7 +230,17 @@ void CShowView::place_frames_dialog() {
     frames_->Move(ClientToScreen(wxPoint(FromDIP(8), std::max(0, GetClientSize().y - size.y - FromDIP(8)))));
 }
 
-void CShowView::toggle_frames_dialog() { frames_->Show(!frames_->IsShown()); }
+void CShowView::toggle_frames_dialog() {
+    frames_wanted_ = !frames_wanted_;
+    show_frames_dialog();
+}
+
+// The slider is shown with its view only, and not while Frame Set hid it.
+void CShowView::show_frames_dialog() {
+    if (frames_->IsShown() == frames_due()) return;
+    if (frames_due()) frames_->ShowWithoutActivating();
+    else frames_->Hide();
+}
 
 void CShowView::on_mouse(wxMouseEvent& event) {
     Camera& camera = scene_view_.camera();
