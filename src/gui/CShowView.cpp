@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "gui/CFramesDlg.h"
@@ -29,6 +30,31 @@ void tell(const std::string& caption, const std::string& text) {
     wxString shown = wxString::FromUTF8(text);
     shown.Replace("\r\n", "\n");
     wxMessageBox(shown, wxString::FromUTF8(caption), wxOK | wxICON_EXCLAMATION);
+}
+
+// Whether the person agrees to replace the movie `file`.
+bool replace_agreed(wxWindow* owner, const wxFileName& file) {
+    wxMessageDialog question(owner, file.GetFullName() + " already exists.\nDo you want to replace it?", "Record AVI",
+                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    return question.ShowModal() == wxID_YES;
+}
+
+// The movie's file, asked for until the person names one or cancels. A name
+// without an extension gets ".avi"; the dialog asked about the name as
+// typed, so an existing movie of the final name is replaced only when the
+// person agrees, and No asks for the name again.
+std::optional<wxString> ask_movie_path(wxWindow* owner) {
+    wxFileName offered;
+    for (;;) {
+        wxFileDialog dialog(owner, "Record AVI", offered.GetPath(), offered.GetFullName(), movie_filter,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        wxFileName file(dialog.GetPath());
+        if (file.HasExt()) return file.GetFullPath();
+        file.SetExt("avi");
+        if (!file.FileExists() || replace_agreed(owner, file)) return file.GetFullPath();
+        offered = file;
+    }
 }
 
 wxGLAttributes display_attributes() {
@@ -196,22 +222,18 @@ bool CShowView::checked(int id) const {
     return false;
 }
 
-// Record AVI: ends a recording; else asks for the movie's file (an existing
-// one only replaced when the person agrees) and its codec, and records from
-// the next draw on.
+// Record AVI: ends a recording; else asks for the movie's file and its
+// codec, and records from the next draw on.
 void CShowView::record_avi() {
     if (scene_view_.recording()) {
         scene_view_.stop_recording();
         return;
     }
-    wxFileDialog dialog(wxGetTopLevelParent(this), "Record AVI", "", "", movie_filter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxFileName file(dialog.GetPath());
-    if (!file.HasExt()) file.SetExt("avi");
+    const std::optional<wxString> path = ask_movie_path(wxGetTopLevelParent(this));
+    if (!path) return;
     CodecDialog codecs(this);
     const wxSize client = GetClientSize() * GetContentScaleFactor();
-    scene_view_.start_recording(file.GetFullPath().utf8_string(), codecs, client.x, client.y);
+    scene_view_.start_recording(path->utf8_string(), codecs, client.x, client.y);
 }
 
 void CShowView::go_to_frame() {
