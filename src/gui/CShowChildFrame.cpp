@@ -18,6 +18,16 @@ CShowChildFrame::CShowChildFrame(wxMDIParentFrame* parent, const wxString& title
     sizer->Add(view_, wxSizerFlags(1).Expand());
     SetSizer(sizer);
     Bind(wxEVT_CLOSE_WINDOW, &CShowChildFrame::on_close, this);
+    Bind(wxEVT_ACTIVATE, &CShowChildFrame::on_activate, this);
+}
+
+// The frame's tab may change while the frame is taken down: its view hears
+// nothing more.
+CShowChildFrame::~CShowChildFrame() { Unbind(wxEVT_ACTIVATE, &CShowChildFrame::on_activate, this); }
+
+void CShowChildFrame::on_activate(wxActivateEvent& event) {
+    view_->activated(event.GetActive());
+    event.Skip();
 }
 
 void CShowChildFrame::on_close(wxCloseEvent& event) {

@@ -109,6 +109,11 @@ void CShowDlgBar::refresh_types(const std::vector<std::string>& names) {
     if (!names.empty()) types_->SetSelection(0);
 }
 
+void CShowDlgBar::show_types(const std::vector<std::string>& names, std::size_t selected) {
+    refresh_types(names);
+    if (selected < types_->GetCount()) types_->SetSelection(static_cast<int>(selected));
+}
+
 void CShowDlgBar::on_check(wxCommandEvent&) {
     if (actions_.switches_changed) actions_.switches_changed();
 }

@@ -38,6 +38,9 @@ public:
     // Fills the type list with `names` when they differ from the names it
     // was last filled with, selecting the first.
     void refresh_types(const std::vector<std::string>& names);
+    // The list of a view's types with `selected` chosen: filled as by
+    // refresh_types, then the view's own selection shown.
+    void show_types(const std::vector<std::string>& names, std::size_t selected);
 
     // The controls, for the windows that drive them (and tests).
     wxCheckBox* check(int id) const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "gui/CFramesDlg.h"
@@ -29,6 +30,31 @@ void tell(const std::string& caption, const std::string& text) {
     wxString shown = wxString::FromUTF8(text);
     shown.Replace("\r\n", "\n");
     wxMessageBox(shown, wxString::FromUTF8(caption), wxOK | wxICON_EXCLAMATION);
+}
+
+// Whether the person agrees to replace the movie `file`.
+bool replace_agreed(wxWindow* owner, const wxFileName& file) {
+    wxMessageDialog question(owner, file.GetFullName() + " already exists.\nDo you want to replace it?", "Record AVI",
+                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    return question.ShowModal() == wxID_YES;
+}
+
+// The movie's file, asked for until the person names one or cancels. A name
+// without an extension gets ".avi"; the dialog asked about the name as
+// typed, so an existing movie of the final name is replaced only when the
+// person agrees, and No asks for the name again.
+std::optional<wxString> ask_movie_path(wxWindow* owner) {
+    wxFileName offered;
+    for (;;) {
+        wxFileDialog dialog(owner, "Record AVI", offered.GetPath(), offered.GetFullName(), movie_filter,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        wxFileName file(dialog.GetPath());
+        if (file.HasExt()) return file.GetFullPath();
+        file.SetExt("avi");
+        if (!file.FileExists() || replace_agreed(owner, file)) return file.GetFullPath();
+        offered = file;
+    }
 }
 
 wxGLAttributes display_attributes() {
@@ -58,7 +84,14 @@ CShowView::CShowView(wxWindow* parent, ShowDocument& document, CShowDlgBar& bar)
         scene_view_.playback().slider_moved(position);
         redraw();
     });
-    frames_->Show();
+    // The window system may report a showing of the slider after it was
+    // hidden again (a view made and hidden at once, as at start-up with two
+    // files): wx then takes it for shown, and it is hidden once more.
+    frames_->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown() && !frames_due()) CallAfter([this] { show_frames_dialog(); });
+        event.Skip();
+    });
+    show_frames_dialog();
 
     Bind(wxEVT_PAINT, &CShowView::on_paint, this);
     // Each tick stops at a frame that stops playback, drawn or not, and
@@ -120,9 +153,14 @@ void CShowView::on_paint(wxPaintEvent&) {
 }
 
 void CShowView::redraw() {
-    bar_.refresh_types(document_.type_names());
     place_frames_dialog();
     if (render()) SwapBuffers();
+}
+
+void CShowView::activated(bool active) {
+    active_ = active;
+    if (active) bar_.show_types(document_.type_names(), shown_type_);
+    show_frames_dialog();
 }
 
 void CShowView::rebuild_lists() {
@@ -179,27 +217,23 @@ bool CShowView::enabled(int id) const {
 }
 
 bool CShowView::checked(int id) const {
-    if (id == ids::frame_set) return frames_ != nullptr && frames_->IsShown();
+    if (id == ids::frame_set) return frames_wanted_;
     if (id == ids::record_avi) return scene_view_.recording();
     return false;
 }
 
-// Record AVI: ends a recording; else asks for the movie's file (an existing
-// one only replaced when the person agrees) and its codec, and records from
-// the next draw on.
+// Record AVI: ends a recording; else asks for the movie's file and its
+// codec, and records from the next draw on.
 void CShowView::record_avi() {
     if (scene_view_.recording()) {
         scene_view_.stop_recording();
         return;
     }
-    wxFileDialog dialog(wxGetTopLevelParent(this), "Record AVI", "", "", movie_filter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxFileName file(dialog.GetPath());
-    if (!file.HasExt()) file.SetExt("avi");
+    const std::optional<wxString> path = ask_movie_path(wxGetTopLevelParent(this));
+    if (!path) return;
     CodecDialog codecs(this);
     const wxSize client = GetClientSize() * GetContentScaleFactor();
-    scene_view_.start_recording(file.GetFullPath().utf8_string(), codecs, client.x, client.y);
+    scene_view_.start_recording(path->utf8_string(), codecs, client.x, client.y);
 }
 
 void CShowView::go_to_frame() {
@@ -218,7 +252,17 @@ void CShowView::place_frames_dialog() {
     frames_->Move(ClientToScreen(wxPoint(FromDIP(8), std::max(0, GetClientSize().y - size.y - FromDIP(8)))));
 }
 
-void CShowView::toggle_frames_dialog() { frames_->Show(!frames_->IsShown()); }
+void CShowView::toggle_frames_dialog() {
+    frames_wanted_ = !frames_wanted_;
+    show_frames_dialog();
+}
+
+// The slider is shown with its view only, and not while Frame Set hid it.
+void CShowView::show_frames_dialog() {
+    if (frames_->IsShown() == frames_due()) return;
+    if (frames_due()) frames_->ShowWithoutActivating();
+    else frames_->Hide();
+}
 
 void CShowView::on_mouse(wxMouseEvent& event) {
     Camera& camera = scene_view_.camera();

@@ -32,6 +32,12 @@ public:
     bool enabled(int id) const;
     bool checked(int id) const;
 
+    // The view's tab was shown (`active`) or hidden. The "Display" list and
+    // the frames slider belong to the shown view: it fills the list with its
+    // document's types, its own type selected, and shows its slider unless
+    // Frame Set hid it; a hidden view's slider goes with the view.
+    void activated(bool active);
+
     // The dialog bar's type selection changed: the display lists anew.
     void rebuild_lists();
     // The dialog bar's checks changed: redraw at once.
@@ -56,6 +62,8 @@ private:
     void go_to_frame();
     void record_avi();
     void toggle_frames_dialog();
+    bool frames_due() const { return active_ && frames_wanted_; }
+    void show_frames_dialog();
     void place_frames_dialog();
 
     void on_paint(wxPaintEvent& event);
@@ -71,4 +79,6 @@ private:
     std::size_t shown_type_ = 0;
     int rebuilds_ = 0;
     bool frames_placed_ = false;
+    bool frames_wanted_ = true;  // Frame Set: the slider is shown with the view
+    bool active_ = true;         // the view's tab is shown (a new view is made active)
 };

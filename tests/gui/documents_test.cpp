@@ -113,6 +113,10 @@ TEST_F(TwoDocuments, DisplayListHoldsTheActiveViewsTypes) {
     activate(*a);
     EXPECT_EQ(a_types, listed_types());
     EXPECT_EQ(1, frame().dialog_bar().types()->GetSelection());
+
+    // Without a view the list is empty.
+    while (!app->documents().empty()) app->close_document(*app->documents().back());
+    EXPECT_TRUE(listed_types().empty());
 }
 
 // Each view's frames slider is shown with its view only; one hidden by
@@ -146,18 +150,18 @@ TEST_F(TwoDocuments, OnlyTheShownViewShowsItsFramesSlider) {
 
 // The main frame's title names the document of the active view.
 TEST_F(TwoDocuments, TitleNamesTheActiveDocument) {
-    EXPECT_EQ("VisualZelmar - b.cfg", frame().GetTitle());
+    EXPECT_EQ("VisualZelmar - b.cfg", frame().GetTitle().utf8_string());
     activate(*a);
-    EXPECT_EQ("VisualZelmar - a.cfg", frame().GetTitle());
+    EXPECT_EQ("VisualZelmar - a.cfg", frame().GetTitle().utf8_string());
     frame().run_command(ids::new_window);
     pump();
-    EXPECT_EQ("VisualZelmar - a.cfg:2", frame().GetTitle());
+    EXPECT_EQ("VisualZelmar - a.cfg:2", frame().GetTitle().utf8_string());
     app->log_window()->Activate();
     pump();
-    EXPECT_EQ("VisualZelmar", frame().GetTitle());
+    EXPECT_EQ("VisualZelmar", frame().GetTitle().utf8_string());
     while (!app->documents().empty()) app->close_document(*app->documents().back());
     pump();
-    EXPECT_EQ("VisualZelmar", frame().GetTitle());
+    EXPECT_EQ("VisualZelmar", frame().GetTitle().utf8_string());
 }
 
 }  // namespace
