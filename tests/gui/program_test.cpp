@@ -184,6 +184,41 @@ TEST_P(SignalDuringModal, EndsTheWindowThenTheProgramAsExitDoes) {
         EXPECT_NE(".avi", entry.path().extension()) << entry.path();
 }
 
+// The start-up's own work before its question: a signal that comes while
+// velmesh makes the surfaces ends the program once the work is done; the
+// question is not asked.
+TEST(Program, SignalWhileVelmeshRunsAtStartUpEndsIt) {
+    for (const SignalCase& signal : signal_cases) {
+        SCOPED_TRACE(signal.name);
+        TempDir folder;
+        TempDir home;
+        const fs::path example = folder.path() / "protease";
+        gui_testing::example_copy(example, true);
+        const fs::path output = home.path() / "output.txt";
+        const pid_t child = start_program(VIEWER_DRIVER, example, home.path(), output, {"protease.cfg"});
+        ASSERT_GT(child, 0);
+        // The velmesh command line is logged as it starts.
+        const bool running = wait_for(
+            [&] { return testing_support::read_file(output.string()).find(VELMESH_PROGRAM) != std::string::npos; },
+            std::chrono::seconds(60));
+        if (!running) ended_status(child, std::chrono::seconds(0));
+        ASSERT_TRUE(running) << testing_support::read_file(output.string());
+
+        ASSERT_EQ(0, ::kill(child, signal.number));
+        const std::optional<int> status = ended_status(child, std::chrono::seconds(30));
+        const std::string printed = testing_support::read_file(output.string());
+        ASSERT_TRUE(status.has_value()) << "still running: " << printed;
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << printed;
+        EXPECT_EQ(0, WEXITSTATUS(*status)) << printed;
+        EXPECT_EQ(std::string::npos, printed.find("modal: Load file")) << printed;
+        const fs::path log = log_in(example);
+        ASSERT_FALSE(log.empty()) << printed;
+        const std::string text = testing_support::read_file(log.string());
+        EXPECT_NE(text.find(signal.name), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with("\n\n\n")) << text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, SignalDuringModal,
                          testing::Combine(testing::ValuesIn(modal_cases), testing::ValuesIn(signal_cases)),
                          [](const auto& info) {

@@ -12,15 +12,17 @@ namespace gui_testing {
 namespace fs = std::filesystem;
 using visualization_testing::TestFrame;
 
-// The example, copied with a short potential relaxation and without the
-// velmesh surface, and the trajectory written into its out/.
-std::string example_copy(const fs::path& folder) {
+std::string example_copy(const fs::path& folder, bool with_surfaces) {
     fs::copy(ZELMAR_EXAMPLES "/protease", folder, fs::copy_options::recursive);
     fs::create_directories(folder / "out");
     const std::string config = (folder / "protease.cfg").string();
     std::string text = testing_support::read_file(config);
     text = std::regex_replace(text, std::regex(R"(\bN = 800\b)"), "N = 20");  // the potential's sweeps
-    text = std::regex_replace(text, std::regex(R"(\n\s*velmesh = [^\n]*)"), "");
+    if (with_surfaces)
+        text = std::regex_replace(text, std::regex(R"(bin_folder = "[^"]*")"),
+                                  "bin_folder = \"" + fs::path(VELMESH_PROGRAM).parent_path().string() + "/\"");
+    else
+        text = std::regex_replace(text, std::regex(R"(\n\s*velmesh = [^\n]*)"), "");
     std::ofstream(config, std::ios::trunc) << text;
 
     std::vector<TestFrame> frames;
