@@ -124,10 +124,12 @@ struct ModalCase {
     bool answer_questions; // the start-up question answered No (a document opens)
     bool choose_movie;     // Record AVI's file chosen: the codec dialog comes
     const char* title;     // the window's title
+    const char* argument = "protease.cfg";
 };
 
 const ModalCase modal_cases[] = {
     {"StartUpQuestion", 0, false, false, "Load file"},
+    {"StartUpMessage", 0, false, false, "Load file", "missing/protease.cfg"},  // "Unable to change directory!"
     {"About", ids::about, true, false, "About Visual Zelmar"},
     {"GoToFrame", ids::go_to_frame, true, false, "Установить кадр"},
     {"RecordAviFile", ids::record_avi, true, false, "Record AVI"},
@@ -158,7 +160,7 @@ TEST_P(SignalDuringModal, EndsTheWindowThenTheProgramAsExitDoes) {
     if (modal.command != 0) environment.emplace_back("ZELMAR_DRIVE_COMMAND", std::to_string(modal.command));
     if (modal.answer_questions) environment.emplace_back("ZELMAR_DRIVE_ANSWER", "1");
     if (modal.choose_movie) environment.emplace_back("ZELMAR_DRIVE_MOVIE", movie.string());
-    const pid_t child = start_program(VIEWER_DRIVER, example, home.path(), output, {"protease.cfg"}, environment);
+    const pid_t child = start_program(VIEWER_DRIVER, example, home.path(), output, {modal.argument}, environment);
     ASSERT_GT(child, 0);
 
     const std::string shown = std::string("modal: ") + modal.title + "\n";
