@@ -221,6 +221,26 @@ TEST(Program, SignalWhileVelmeshRunsAtStartUpEndsIt) {
     }
 }
 
+// One command-line file opened (its question answered No), a later one
+// failed (its message answered OK): the failed start-up ends the program
+// without a crash.
+TEST(Program, FailedStartUpAfterAnOpenedFileEndsWithoutACrash) {
+    TempDir folder;
+    TempDir home;
+    const fs::path example = folder.path() / "protease";
+    gui_testing::example_copy(example);
+    const fs::path output = home.path() / "output.txt";
+    const pid_t child = start_program(VIEWER_DRIVER, example, home.path(), output,
+                                      {"protease.cfg", "missing/protease.cfg"}, {{"ZELMAR_DRIVE_ANSWER", "1"}});
+    ASSERT_GT(child, 0);
+    const std::optional<int> status = ended_status(child, std::chrono::seconds(60));
+    const std::string printed = testing_support::read_file(output.string());
+    ASSERT_TRUE(status.has_value()) << "still running: " << printed;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << printed;
+    EXPECT_EQ(255, WEXITSTATUS(*status)) << printed;  // wx's status for a start-up that failed
+    EXPECT_EQ(std::string::npos, printed.find("exception")) << printed;
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, SignalDuringModal,
                          testing::Combine(testing::ValuesIn(modal_cases), testing::ValuesIn(signal_cases)),
                          [](const auto& info) {
