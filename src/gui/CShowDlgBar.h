@@ -39,6 +39,10 @@ public:
     // was last filled with, selecting the first.
     void refresh_types(const std::vector<std::string>& names);
 
+    // The checks and the type list take input only while a document is
+    // open: without one they would change nothing that is shown.
+    void enable_controls(bool enable);
+
     // The controls, for the windows that drive them (and tests).
     wxCheckBox* check(int id) const;
     wxChoice* types() const { return types_; }
