@@ -58,9 +58,9 @@ namespace {
 constexpr double angstrom = 1e-10;
 constexpr const char* separator = "--------------------------------";
 
-void install_handlers() {
+void install_handlers(bool signals) {
     std::set_terminate(catch_global);
-    if (!platform::install_interrupt_handlers(signal_callback_handler))
+    if (signals && !platform::install_interrupt_handlers(signal_callback_handler))
         LOG_WARNING("interrupt handlers not installed: an interrupt ends the program at once");
 }
 
@@ -460,7 +460,7 @@ bool PDcalc::prepare(const std::string& config_path) {
     // Every block registered from here on is this engine's.
     const backup::scope restart_blocks(restart_registry);
     winfault::install_fault_reporter(__FILE__, __LINE__);
-    install_handlers();
+    install_handlers(!host_handles_signals);
     log_process();
     LOG_MESSAGE("configuration file %s", config_path.c_str());
 

@@ -292,6 +292,11 @@ public:
     // configuration file's folder instead of the working directory. Off in
     // the engine program, whose files and messages stay as they are.
     bool anchor_folders = false;
+    // Set before prepare by a host that handles the interrupt and terminate
+    // signals itself (its handler passes them on to signal_callback_handler,
+    // which stops the calculations): prepare then leaves the process's
+    // handlers as they are. Off in the engine program.
+    bool host_handles_signals = false;
     // The configuration file's folder with its trailing '/', set by prepare
     // when anchor_folders is on; empty otherwise.
     std::string configuration_folder;

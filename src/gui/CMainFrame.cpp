@@ -123,6 +123,7 @@ CMainFrame::CMainFrame(ShowApplication& app)
                                              if (auto* view = active_view()) view->rebuild_lists();
                                          }});
     bar_window_->SetDefaultSize(wxSize(bar_->GetBestSize().x, 1000));
+    bar_->enable_controls(false);  // no document yet
 
     Bind(wxEVT_MENU, &CMainFrame::on_command, this);
     Bind(wxEVT_MENU, &CMainFrame::on_recent, this, wxID_FILE1, wxID_FILE1 + recent_files - 1);
@@ -236,6 +237,7 @@ void CMainFrame::show_title() {
 
 void CMainFrame::update_menus() {
     const bool document_open = !children_.empty();
+    bar_->enable_controls(document_open);
     if (document_open != document_menus_) {
         wxMenuBar* shown = GetMenuBar();
         wxMenuBar* next = idle_menus_.release();

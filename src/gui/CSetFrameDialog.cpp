@@ -3,14 +3,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valnum.h>
 
 #include "gui/Ids.h"
+#include "gui/WholeNumberValidator.h"
 
 CSetFrameDialog::CSetFrameDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Установить кадр")),
       number_(new wxTextCtrl(this, ids::frame_number, "", wxDefaultPosition, wxDefaultSize, 0,
-                             wxIntegerValidator<int>(&frame_number_))) {
+                             WholeNumberValidator(&frame_number_))) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("Номер кадра")),

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "gui/ModalWindows.h"
+
 class ShowApplication;
 
 class CShowApp : public wxApp {
@@ -24,4 +26,5 @@ public:
 private:
     std::unique_ptr<ShowApplication> app_;
     wxTimer quit_timer_;
+    modal_windows::Refusal refusal_;
 };

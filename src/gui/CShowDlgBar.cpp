@@ -74,6 +74,12 @@ void CShowDlgBar::add_check(wxSizer* sizer, int id, const wxString& label, bool 
     if (!shown) box->Hide();
 }
 
+void CShowDlgBar::enable_controls(bool enable) {
+    for (wxWindow* child : GetChildren())
+        if (dynamic_cast<wxCheckBox*>(child) != nullptr || child == types_ || child == hidden_combo_)
+            child->Enable(enable);
+}
+
 wxCheckBox* CShowDlgBar::check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
 
 DisplaySwitches CShowDlgBar::switches() const {

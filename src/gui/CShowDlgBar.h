@@ -42,6 +42,10 @@ public:
     // refresh_types, then the view's own selection shown.
     void show_types(const std::vector<std::string>& names, std::size_t selected);
 
+    // The checks and the type list take input only while a document is
+    // open: without one they would change nothing that is shown.
+    void enable_controls(bool enable);
+
     // The controls, for the windows that drive them (and tests).
     wxCheckBox* check(int id) const;
     wxChoice* types() const { return types_; }

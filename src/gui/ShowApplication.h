@@ -63,7 +63,10 @@ public:
     // logging ended. False while a document's close waits; the end then
     // follows that close.
     bool shut_down();
-    // Ends the program when a signal has asked for it (polled on a timer).
+    // When a signal has asked for the end (polled on a timer, also while
+    // modal windows run): cancels the modal windows, and once they and any
+    // waiting open or close have returned, logs the signal and closes the
+    // main frame as Exit does.
     void poll_quit_signal();
     // The main frame has been destroyed.
     void main_frame_gone() { frame_ = nullptr; }
@@ -72,6 +75,7 @@ private:
     void start_logging();
     void save_settings();
     void close_now(ShowDocument& document);
+    bool at_rest() const;
 
     DocumentOpener opener_;
     DocumentTemplate template_;
@@ -84,4 +88,5 @@ private:
     bool busy_ = false;          // an open or a close is in progress
     bool exit_pending_ = false;  // the end was asked for during a close
     bool ended_ = false;
+    bool signal_logged_ = false;
 };

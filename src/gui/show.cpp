@@ -2,6 +2,7 @@
 #include "gui/ShowApplication.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -13,6 +14,7 @@
 
 #include "gui/CConsoleLog.h"
 #include "gui/CMainFrame.h"
+#include "gui/ModalWindows.h"
 #include "gui/QuitSignals.h"
 #include "utils/Log.h"
 
@@ -81,12 +83,21 @@ bool ShowApplication::start(const std::vector<std::string>& arguments) {
         name.MakeAbsolute();
         paths.push_back(name.GetFullPath().utf8_string());
     }
-    for (const auto& path : paths)
-        if (open(path) == nullptr) return false;
+    // A signal during an open (its questions cancelled) ends the start-up
+    // here; the program then ends at the first look at the signal, its log
+    // file saying why.
+    for (const auto& path : paths) {
+        const bool opened = open(path) != nullptr;
+        if (quit_signals::requested()) break;
+        if (!opened) return false;
+    }
+    const bool ending = quit_signals::requested();
     // 6. Shown maximised, with the log window.
-    frame_->Maximize();
-    frame_->Show();
-    frame_->log_window->Show();
+    if (!ending) {
+        frame_->Maximize();
+        frame_->Show();
+        frame_->log_window->Show();
+    }
     // 7. The log file.
     if (!CLog::isLogfileOpen()) start_logging();
     // 8. The log window's character format.
@@ -95,7 +106,7 @@ bool ShowApplication::start(const std::vector<std::string>& arguments) {
     format.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     frame_->log_window->set_default_format(format);
     // 9.
-    LOG_MESSAGE("Visual Zelmar ready");
+    if (!ending) LOG_MESSAGE("Visual Zelmar ready");
     // 10. The standard streams stay where the program was started from.
     return true;
 }
@@ -110,7 +121,6 @@ ShowDocument* ShowApplication::open(const std::string& path) {
     if (busy_ || ended_) return nullptr;
     busy_ = true;
     std::unique_ptr<ShowDocument> document = opener_ ? opener_(path) : nullptr;
-    quit_signals::install();  // the engine's preparation installed its own
     busy_ = false;
     if (!document) return nullptr;
     recent_.AddFileToHistory(wxString::FromUTF8(document->path()));
@@ -170,5 +180,20 @@ void ShowApplication::save_settings() {
 }
 
 void ShowApplication::poll_quit_signal() {
-    if (quit_signals::requested() && frame_ != nullptr && !ended_) frame_->Close();
+    if (!quit_signals::requested() || ended_) return;
+    modal_windows::cancel_all();
+    if (!at_rest()) return;  // a later look closes, once the windows have returned
+    if (!signal_logged_) {
+        LOG_MESSAGE("%s received: the viewer ends as Exit does", quit_signals::description());
+        signal_logged_ = true;
+    }
+    if (frame_ != nullptr) frame_->Close();
+}
+
+// The main event loop runs and serves nothing else: no modal window is up,
+// no open or close waits, so nothing on the call stack refers to a window
+// that the end deletes.
+bool ShowApplication::at_rest() const {
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->IsMain() && !loop->IsYielding() && !busy_ && !modal_windows::any_open();
 }

@@ -242,6 +242,25 @@ TEST_F(StartUp, DialogBarStartsWithItsValues) {
     }
 }
 
+// Without a document the checks and the type list take no input: what
+// they would change is shown nowhere, and the next document would open
+// with it.
+TEST_F(StartUp, DialogBarControlsTakeInputOnlyWhileADocumentIsOpen) {
+    start();
+    const CShowDlgBar& bar = frame().dialog_bar();
+    const int checks[] = {ids::subst1,       ids::subst2,        ids::color_by_potential, ids::stop_on_contact,
+                          ids::stop_on_dock, ids::unhide_docked, ids::fly_mode};
+    const auto expect_enabled = [&](bool enabled) {
+        for (const int id : checks) EXPECT_EQ(enabled, bar.check(id)->IsEnabled()) << id;
+        EXPECT_EQ(enabled, bar.types()->IsEnabled());
+    };
+    expect_enabled(false);
+    open("one.cfg");
+    expect_enabled(true);
+    frame().run_command(ids::close);
+    expect_enabled(false);
+}
+
 TEST_F(StartUp, OpenedDocumentsFillTheTypesAndFramesTotal) {
     specs["two.cfg"].types = {"surface", "cells"};
     specs["two.cfg"].frames = moving_frames(12);

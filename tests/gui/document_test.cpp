@@ -22,6 +22,7 @@
 #include "gui/ConfigDocument.h"
 #include "gui/Ids.h"
 #include "gui/support/AppFixture.h"
+#include "gui/support/ExampleCopy.h"
 #include "visualization/support/Scenes.h"
 
 namespace {
@@ -29,36 +30,6 @@ namespace {
 using namespace gui_testing;
 using visualization_testing::TestFrame;
 namespace fs = std::filesystem;
-
-constexpr int example_frames = 12;
-constexpr int dock_frame = 5;
-
-// The example, copied with a short potential relaxation and without the
-// velmesh surface, and the trajectory written into its out/.
-std::string example_copy(const fs::path& folder) {
-    fs::copy(ZELMAR_EXAMPLES "/protease", folder, fs::copy_options::recursive);
-    fs::create_directories(folder / "out");
-    const std::string config = (folder / "protease.cfg").string();
-    std::string text = testing_support::read_file(config);
-    text = std::regex_replace(text, std::regex(R"(\bN = 800\b)"), "N = 20");  // the potential's sweeps
-    text = std::regex_replace(text, std::regex(R"(\n\s*velmesh = [^\n]*)"), "");
-    std::ofstream(config, std::ios::trunc) << text;
-
-    std::vector<TestFrame> frames;
-    for (int f = 0; f < example_frames; ++f) {
-        TestFrame frame;
-        frame.step = 100 * f;
-        for (int i = 0; i < 32; ++i) {
-            const bool protease = i < 8;
-            const std::uint8_t flags = (f == dock_frame && i == 0) ? trajectory::flag_contact : 0;
-            frame.instances.push_back(visualization_testing::instance_at(
-                protease ? 0 : 1, -80.0 + 20.0 * (i % 8), -60.0 + 40.0 * (i / 8), 2.0 * f, flags));
-        }
-        frames.push_back(frame);
-    }
-    visualization_testing::write_trajectory((folder / "out/trajectory.bin").string(), frames);
-    return config;
-}
 
 // A message box of the document: its text and caption kept, answered with
 // `answer`.

@@ -154,6 +154,53 @@ TEST_F(ViewTest, GoToFrameTakesWholeNumbersAndClamps) {
     EXPECT_EQ("7", view.frames_dialog()->text());
 }
 
+// Types `text` into the go-to-frame dialog key by key, as the person
+// would, and presses OK: a key that the field refuses leaves no character.
+class TypeFrame : public wxExpectModalBase<CSetFrameDialog> {
+public:
+    TypeFrame(const char* text, wxString* typed, bool* accepted) : text_(text), typed_(typed), accepted_(accepted) {}
+
+protected:
+    int OnInvoked(CSetFrameDialog* dialog) const override {
+        wxTextCtrl* field = dialog->number_text();
+        field->ChangeValue("");
+        for (const wxUniChar c : text_) {
+            wxKeyEvent key(wxEVT_CHAR);
+            key.m_keyCode = static_cast<int>(c.GetValue());
+            key.m_uniChar = c;
+            key.SetEventObject(field);
+            if (!field->ProcessWindowEvent(key)) field->AppendText(wxString(c));
+        }
+        *typed_ = field->GetValue();
+        *accepted_ = dialog->Validate() && dialog->TransferDataFromWindow();
+        return *accepted_ ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    wxString text_;
+    wxString* typed_;
+    bool* accepted_;
+};
+
+TEST_F(ViewTest, GoToFrameRefusesTypedTextThatIsNoWholeNumber) {
+    CShowView& view = view_with_frames(10);
+    const struct {
+        const char* text;
+        bool accepted;
+        std::int64_t frame;
+    } cases[] = {{"3", true, 2}, {"3.7", false, 2}, {"1e3", false, 2}, {"0x10", false, 2},
+                 {"abc", false, 2}, {"+5", true, 4}, {" 8 ", true, 7}, {"99999999999", false, 7}};
+    for (const auto& c : cases) {
+        wxString typed;
+        bool accepted = false;
+        wxTEST_DIALOG(frame().run_command(ids::go_to_frame), TypeFrame(c.text, &typed, &accepted));
+        pump();
+        EXPECT_EQ(wxString(c.text), typed) << "nothing typed is dropped";
+        EXPECT_EQ(c.accepted, accepted) << c.text;
+        EXPECT_EQ(c.frame, frame_of(view)) << c.text;
+    }
+}
+
 TEST_F(ViewTest, StartPlaysToTheFirstDockFrameAndStops) {
     CShowView& view = view_with_frames(10, 4);
     frame().run_command(ids::start);

@@ -9,7 +9,10 @@
 //        anchor_folders = true             its files stay beside its
 //                                          configuration while the host
 //                                          changes the working directory;
-//        velmesh_surface, surf_cells_save  the display hooks (optional).
+//        velmesh_surface, surf_cells_save  the display hooks (optional);
+//        host_handles_signals = true       when the host installs its own
+//                                          interrupt and terminate handler
+//                                          (it calls signal_callback_handler).
 //   2. Call prepare(path) on the host's thread. Prepare one engine at a time
 //      (the configuration reader and the random streams' package seed are
 //      process-wide); preparing one engine while others calculate is safe.

@@ -138,6 +138,8 @@ bool CShowDoc::prepare_engine(const std::string& file_name) {
     // Its files stay beside the configuration while other documents change
     // the working directory.
     engine_->anchor_folders = true;
+    // The viewer's own handler of the interrupt and terminate signals stays.
+    engine_->host_handles_signals = true;
     set_display_hooks(*engine_);
     if (open_hook != nullptr) open_hook(*engine_, showdoc_detail::OpenStage::prepare);
     if (engine_->prepare(file_name)) return true;
