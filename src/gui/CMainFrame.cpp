@@ -133,7 +133,17 @@ CMainFrame::CMainFrame(ShowApplication& app)
     Bind(wxEVT_IDLE, &CMainFrame::on_idle, this);
 }
 
-CMainFrame::~CMainFrame() { app_.main_frame_gone(); }
+// The frame's own windows go after this destructor, in the base's: a child
+// frame's destroy handler must not reach children_ then.
+CMainFrame::~CMainFrame() {
+    for (CShowChildFrame* child : children_) child->Unbind(wxEVT_DESTROY, &CMainFrame::on_child_destroyed, this);
+    app_.main_frame_gone();
+}
+
+void CMainFrame::on_child_destroyed(wxWindowDestroyEvent& event) {
+    std::erase(children_, event.GetEventObject());
+    event.Skip();
+}
 
 std::unique_ptr<wxMenuBar> CMainFrame::make_menus(bool document_open) {
     auto menus = std::make_unique<wxMenuBar>();
@@ -185,10 +195,7 @@ CShowView& CMainFrame::add_view(ShowDocument& document) {
         [this](CShowChildFrame& frame) { return views_of(frame.view()->document()) == 1; },
         [this](ShowDocument& doc) { app_.close_document(doc); });
     children_.push_back(child);
-    child->Bind(wxEVT_DESTROY, [this, child](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == child) std::erase(children_, child);
-        event.Skip();
-    });
+    child->Bind(wxEVT_DESTROY, &CMainFrame::on_child_destroyed, this);
     update_menus();
     child->Show();
     child->Activate();

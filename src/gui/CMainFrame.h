@@ -63,6 +63,7 @@ private:
     void on_close(wxCloseEvent& event);
     void on_size(wxSizeEvent& event);
     void on_idle(wxIdleEvent& event);
+    void on_child_destroyed(wxWindowDestroyEvent& event);
 
     ShowApplication& app_;
     wxSashLayoutWindow* bar_window_ = nullptr;
