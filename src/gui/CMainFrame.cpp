@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int recent_files = 4;
+constexpr int frames_total_period_ms = 250;
 
 // The commands that go to the active view.
 constexpr int view_commands[] = {ids::start,          ids::stop,        ids::first_frame,  ids::next_frame,
@@ -121,6 +122,8 @@ CMainFrame::CMainFrame(ShowApplication& app)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::on_close, this);
     Bind(wxEVT_SIZE, &CMainFrame::on_size, this);
     Bind(wxEVT_IDLE, &CMainFrame::on_idle, this);
+    frames_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { follow_frames_total(); });
+    frames_timer_.Start(frames_total_period_ms);
 }
 
 CMainFrame::~CMainFrame() { app_.main_frame_gone(); }
@@ -163,6 +166,12 @@ void CMainFrame::make_status_bar() {
 }
 
 void CMainFrame::SetFramesTotal(std::uint64_t frames) { bar_->SetFramesTotal(frames); }
+
+// A calculation writes frames while nothing is played: "Frames total" shows
+// the active view's count without waiting for playback.
+void CMainFrame::follow_frames_total() {
+    if (const CShowView* view = active_view()) SetFramesTotal(view->document().frame_count());
+}
 
 CShowView& CMainFrame::add_view(ShowDocument& document) {
     const int existing = views_of(document);

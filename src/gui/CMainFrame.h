@@ -4,6 +4,7 @@
 // dialog bar docked at the left edge, the log window and the views' frames.
 // Menu and toolbar commands of the Run and View menus go to the active view.
 #include <wx/mdi.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,7 @@ private:
     void on_close(wxCloseEvent& event);
     void on_size(wxSizeEvent& event);
     void on_idle(wxIdleEvent& event);
+    void follow_frames_total();
 
     ShowApplication& app_;
     wxSashLayoutWindow* bar_window_ = nullptr;
@@ -68,5 +70,6 @@ private:
     std::unique_ptr<wxMenuBar> idle_menus_;  // the menu set not shown now
     bool document_menus_ = false;
     std::vector<CShowChildFrame*> children_;
+    wxTimer frames_timer_;  // "Frames total" follows a trajectory that grows
     int titles_made_ = 0;
 };
