@@ -126,7 +126,19 @@ CMainFrame::CMainFrame(ShowApplication& app)
     frames_timer_.Start(frames_total_period_ms);
 }
 
-CMainFrame::~CMainFrame() { app_.main_frame_gone(); }
+CMainFrame::~CMainFrame() {
+    // Child frames still open (after a failed start-up the frame goes with
+    // its views) are deleted after this frame's members: they no longer
+    // report to it.
+    for (CShowChildFrame* child : children_) child->Unbind(wxEVT_DESTROY, &CMainFrame::on_child_destroyed, this);
+    app_.main_frame_gone();
+}
+
+void CMainFrame::on_child_destroyed(wxWindowDestroyEvent& event) {
+    std::erase_if(children_,
+                  [&](const CShowChildFrame* child) { return event.GetEventObject() == static_cast<const wxObject*>(child); });
+    event.Skip();
+}
 
 std::unique_ptr<wxMenuBar> CMainFrame::make_menus(bool document_open) {
     auto menus = std::make_unique<wxMenuBar>();
@@ -182,10 +194,7 @@ CShowView& CMainFrame::add_view(ShowDocument& document) {
         [this](CShowChildFrame& frame) { return views_of(frame.view()->document()) == 1; },
         [this](ShowDocument& doc) { app_.close_document(doc); });
     children_.push_back(child);
-    child->Bind(wxEVT_DESTROY, [this, child](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == child) std::erase(children_, child);
-        event.Skip();
-    });
+    child->Bind(wxEVT_DESTROY, &CMainFrame::on_child_destroyed, this);
     update_menus();
     child->Show();
     child->Activate();

@@ -62,6 +62,7 @@ private:
     void on_close(wxCloseEvent& event);
     void on_size(wxSizeEvent& event);
     void on_idle(wxIdleEvent& event);
+    void on_child_destroyed(wxWindowDestroyEvent& event);
     void follow_frames_total();
 
     ShowApplication& app_;
