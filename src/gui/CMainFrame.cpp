@@ -135,8 +135,8 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::on_child_destroyed(wxWindowDestroyEvent& event) {
-    std::erase_if(children_,
-                  [&](const CShowChildFrame* child) { return event.GetEventObject() == static_cast<const wxObject*>(child); });
+    const wxObject* gone = event.GetEventObject();
+    std::erase_if(children_, [&](const CShowChildFrame* child) { return static_cast<const wxObject*>(child) == gone; });
     event.Skip();
 }
 
