@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int recent_files = 4;
+constexpr int frames_total_period_ms = 250;
 
 // The commands that go to the active view.
 constexpr int view_commands[] = {ids::start,          ids::stop,        ids::first_frame,  ids::next_frame,
@@ -29,16 +30,6 @@ constexpr int view_commands[] = {ids::start,          ids::stop,        ids::fir
                                  ids::record_avi};
 
 bool is_view_command(int id) { return std::ranges::find(view_commands, id) != std::end(view_commands); }
-
-// Cascade, Tile and Arrange Icons move document windows about; where those
-// are tabs (this platform's frame), there is nothing to arrange.
-constexpr int arrangements[] = {ids::cascade, ids::tile, ids::arrange_icons};
-
-bool is_arrangement(int id) { return std::ranges::find(arrangements, id) != std::end(arrangements); }
-
-bool can_arrange() { return !wxMDIParentFrame::IsTDI(); }
-
-constexpr const char* application_title = "VisualZelmar";
 
 wxMenu* file_menu(bool document_open) {
     auto* menu = new wxMenu;
@@ -107,7 +98,7 @@ wxMenu* help_menu() {
 }  // namespace
 
 CMainFrame::CMainFrame(ShowApplication& app)
-    : wxMDIParentFrame(nullptr, wxID_ANY, application_title, wxDefaultPosition, wxSize(1200, 800)), app_(app) {
+    : wxMDIParentFrame(nullptr, wxID_ANY, "VisualZelmar", wxDefaultPosition, wxSize(1200, 800)), app_(app) {
     SetMenuBar(make_menus(false).release());
     idle_menus_ = make_menus(true);
     make_toolbar();
@@ -131,17 +122,21 @@ CMainFrame::CMainFrame(ShowApplication& app)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::on_close, this);
     Bind(wxEVT_SIZE, &CMainFrame::on_size, this);
     Bind(wxEVT_IDLE, &CMainFrame::on_idle, this);
+    frames_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { follow_frames_total(); });
+    frames_timer_.Start(frames_total_period_ms);
 }
 
-// The frame's own windows go after this destructor, in the base's: a child
-// frame's destroy handler must not reach children_ then.
 CMainFrame::~CMainFrame() {
+    // Child frames still open (after a failed start-up the frame goes with
+    // its views) are deleted after this frame's members: they no longer
+    // report to it.
     for (CShowChildFrame* child : children_) child->Unbind(wxEVT_DESTROY, &CMainFrame::on_child_destroyed, this);
     app_.main_frame_gone();
 }
 
 void CMainFrame::on_child_destroyed(wxWindowDestroyEvent& event) {
-    std::erase(children_, event.GetEventObject());
+    const wxObject* gone = event.GetEventObject();
+    std::erase_if(children_, [&](const CShowChildFrame* child) { return static_cast<const wxObject*>(child) == gone; });
     event.Skip();
 }
 
@@ -157,8 +152,6 @@ std::unique_ptr<wxMenuBar> CMainFrame::make_menus(bool document_open) {
     menus->Append(help_menu(), "&Help");
     for (const int id : ids::disabled_items)
         if (menus->FindItem(id) != nullptr) menus->Enable(id, false);
-    for (const int id : arrangements)
-        if (menus->FindItem(id) != nullptr) menus->Enable(id, can_arrange());
     return menus;
 }
 
@@ -186,6 +179,12 @@ void CMainFrame::make_status_bar() {
 
 void CMainFrame::SetFramesTotal(std::uint64_t frames) { bar_->SetFramesTotal(frames); }
 
+// A calculation writes frames while nothing is played: "Frames total" shows
+// the active view's count without waiting for playback.
+void CMainFrame::follow_frames_total() {
+    if (const CShowView* view = active_view()) SetFramesTotal(view->document().frame_count());
+}
+
 CShowView& CMainFrame::add_view(ShowDocument& document) {
     const int existing = views_of(document);
     wxString title = wxFileName(wxString::FromUTF8(document.path())).GetFullName();
@@ -206,7 +205,6 @@ void CMainFrame::remove_views(const ShowDocument& document) {
     const auto children = children_;
     for (auto* child : children)
         if (&child->view()->document() == &document) delete child;
-    if (children_.empty()) bar_->refresh_types({});  // the list is the active view's
     update_menus();
 }
 
@@ -222,24 +220,11 @@ int CMainFrame::views_of(const ShowDocument& document) const {
     }));
 }
 
-CShowChildFrame* CMainFrame::active_child() const {
-    const auto* active = GetActiveChild();
-    for (auto* child : children_)
-        if (child == active) return child;
-    return nullptr;
-}
-
 CShowView* CMainFrame::active_view() const {
-    const CShowChildFrame* child = active_child();
-    return child != nullptr ? child->view() : nullptr;
-}
-
-// The caption names the document of the active view as its tab does
-// ("VisualZelmar - a.cfg", "VisualZelmar - a.cfg:2" for its second view).
-void CMainFrame::show_title() {
-    wxString title = application_title;
-    if (const CShowChildFrame* child = active_child()) title += " - " + child->GetTitle();
-    if (GetTitle() != title) SetTitle(title);
+    const auto* active = GetActiveChild();
+    for (const auto* child : children_)
+        if (child == active) return child->view();
+    return nullptr;
 }
 
 void CMainFrame::update_menus() {
@@ -312,10 +297,6 @@ void CMainFrame::on_update(wxUpdateUIEvent& event) {
         event.Enable(false);
         return;
     }
-    if (is_arrangement(id)) {
-        event.Enable(can_arrange());
-        return;
-    }
     if (id == ids::toolbar) {
         event.Check(GetToolBar() != nullptr && GetToolBar()->IsShown());
         return;
@@ -343,9 +324,8 @@ void CMainFrame::on_close(wxCloseEvent& event) {
 
 void CMainFrame::on_size(wxSizeEvent&) { wxLayoutAlgorithm().LayoutMDIFrame(this); }
 
-// The caption and the status bar's lock indicators.
+// The status bar's lock indicators.
 void CMainFrame::on_idle(wxIdleEvent& event) {
-    show_title();
     const struct {
         int field;
         wxKeyCode key;

@@ -4,6 +4,7 @@
 // dialog bar docked at the left edge, the log window and the views' frames.
 // Menu and toolbar commands of the Run and View menus go to the active view.
 #include <wx/mdi.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <memory>
@@ -54,8 +55,6 @@ private:
     void make_status_bar();
     void show_recent_files(wxMenuBar& menus);
     int views_of(const ShowDocument& document) const;
-    CShowChildFrame* active_child() const;
-    void show_title();
 
     void on_command(wxCommandEvent& event);
     void on_update(wxUpdateUIEvent& event);
@@ -64,6 +63,7 @@ private:
     void on_size(wxSizeEvent& event);
     void on_idle(wxIdleEvent& event);
     void on_child_destroyed(wxWindowDestroyEvent& event);
+    void follow_frames_total();
 
     ShowApplication& app_;
     wxSashLayoutWindow* bar_window_ = nullptr;
@@ -71,5 +71,6 @@ private:
     std::unique_ptr<wxMenuBar> idle_menus_;  // the menu set not shown now
     bool document_menus_ = false;
     std::vector<CShowChildFrame*> children_;
+    wxTimer frames_timer_;  // "Frames total" follows a trajectory that grows
     int titles_made_ = 0;
 };

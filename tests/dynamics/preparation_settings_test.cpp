@@ -282,6 +282,29 @@ TEST_F(PreparationSettings, MissingSeedIsTheTime) {
     EXPECT_LE(engine.random_seed, after);
 }
 
+// A host with its own handler of the interrupt and terminate signals (the
+// viewer) keeps it through the preparation; the engine program gets the
+// engine's.
+TEST_F(PreparationSettings, HostThatHandlesSignalsKeepsItsHandler) {
+    static const auto host_handler = [](int) {};
+    for (const bool host_handles : {true, false}) {
+        SCOPED_TRACE(host_handles);
+        std::signal(SIGINT, host_handler);
+        std::signal(SIGTERM, host_handler);
+        PDcalc engine;
+        engine.host_handles_signals = host_handles;
+        prepare(engine, "Calculation { random_seed = 1 }");
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction now {};
+            ASSERT_EQ(0, ::sigaction(signal, nullptr, &now));
+            const void* expected = host_handles ? reinterpret_cast<const void*>(+host_handler)
+                                                : reinterpret_cast<const void*>(&signal_callback_handler);
+            EXPECT_EQ(expected, reinterpret_cast<const void*>(now.sa_handler)) << signal;
+        }
+        backup::reset();
+    }
+}
+
 // Until the model run begins an interrupt is ignored; afterwards it asks the
 // loop to stop at the next step.
 TEST_F(PreparationSettings, InterruptStopsOnlyTheModelRun) {

@@ -272,6 +272,17 @@ TEST_F(StartUp, OpenedDocumentsFillTheTypesAndFramesTotal) {
     EXPECT_EQ(0, frame().dialog_bar().types()->GetSelection());
 }
 
+// A calculation started anew writes its frames while nothing plays.
+TEST_F(StartUp, FramesTotalFollowsAGrowingTrajectoryWithoutPlayback) {
+    specs["growing.cfg"].frames = moving_frames(1);
+    start();
+    ASSERT_NE(nullptr, open("growing.cfg"));
+    EXPECT_EQ("1", frame().dialog_bar().frames_total());
+    visualization_testing::write_trajectory(folders.work().file("trajectory.1.bin"), moving_frames(43));
+    EXPECT_TRUE(pump_until([&] { return frame().dialog_bar().frames_total() == "43"; }, std::chrono::seconds(3)))
+        << frame().dialog_bar().frames_total();
+}
+
 TEST_F(StartUp, FiveConfigurationsLeaveTheNewestFourAcrossARestart) {
     start();
     for (const char* path : {"/data/one.cfg", "/data/two.cfg", "/data/three.cfg", "/data/four.cfg", "/data/five.cfg"})

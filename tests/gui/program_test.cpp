@@ -164,8 +164,9 @@ TEST_P(SignalDuringModal, EndsTheWindowThenTheProgramAsExitDoes) {
     ASSERT_GT(child, 0);
 
     const std::string shown = std::string("modal: ") + modal.title + "\n";
-    const bool up = wait_for([&] { return testing_support::read_file(output.string()).find(shown) != std::string::npos; },
-                             std::chrono::seconds(60));
+    const bool up = wait_for(
+        [&] { return testing_support::read_file(output.string()).find(shown) != std::string::npos; },
+        std::chrono::seconds(60));
     if (!up) ended_status(child, std::chrono::seconds(0));
     ASSERT_TRUE(up) << testing_support::read_file(output.string());
 
