@@ -31,6 +31,16 @@ constexpr int view_commands[] = {ids::start,          ids::stop,        ids::fir
 
 bool is_view_command(int id) { return std::ranges::find(view_commands, id) != std::end(view_commands); }
 
+// Cascade, Tile and Arrange Icons move document windows about; where those
+// are tabs (this platform's frame), there is nothing to arrange.
+constexpr int arrangements[] = {ids::cascade, ids::tile, ids::arrange_icons};
+
+bool is_arrangement(int id) { return std::ranges::find(arrangements, id) != std::end(arrangements); }
+
+bool can_arrange() { return !wxMDIParentFrame::IsTDI(); }
+
+constexpr const char* application_title = "VisualZelmar";
+
 wxMenu* file_menu(bool document_open) {
     auto* menu = new wxMenu;
     menu->Append(ids::open, "&Open...\tCtrl+O");
@@ -98,7 +108,7 @@ wxMenu* help_menu() {
 }  // namespace
 
 CMainFrame::CMainFrame(ShowApplication& app)
-    : wxMDIParentFrame(nullptr, wxID_ANY, "VisualZelmar", wxDefaultPosition, wxSize(1200, 800)), app_(app) {
+    : wxMDIParentFrame(nullptr, wxID_ANY, application_title, wxDefaultPosition, wxSize(1200, 800)), app_(app) {
     SetMenuBar(make_menus(false).release());
     idle_menus_ = make_menus(true);
     make_toolbar();
@@ -152,6 +162,8 @@ std::unique_ptr<wxMenuBar> CMainFrame::make_menus(bool document_open) {
     menus->Append(help_menu(), "&Help");
     for (const int id : ids::disabled_items)
         if (menus->FindItem(id) != nullptr) menus->Enable(id, false);
+    for (const int id : arrangements)
+        if (menus->FindItem(id) != nullptr) menus->Enable(id, can_arrange());
     return menus;
 }
 
@@ -205,6 +217,7 @@ void CMainFrame::remove_views(const ShowDocument& document) {
     const auto children = children_;
     for (auto* child : children)
         if (&child->view()->document() == &document) delete child;
+    if (children_.empty()) bar_->refresh_types({});  // the list is the active view's
     update_menus();
 }
 
@@ -220,11 +233,24 @@ int CMainFrame::views_of(const ShowDocument& document) const {
     }));
 }
 
-CShowView* CMainFrame::active_view() const {
+CShowChildFrame* CMainFrame::active_child() const {
     const auto* active = GetActiveChild();
-    for (const auto* child : children_)
-        if (child == active) return child->view();
+    for (auto* child : children_)
+        if (child == active) return child;
     return nullptr;
+}
+
+CShowView* CMainFrame::active_view() const {
+    const CShowChildFrame* child = active_child();
+    return child != nullptr ? child->view() : nullptr;
+}
+
+// The caption names the document of the active view as its tab does
+// ("VisualZelmar - a.cfg", "VisualZelmar - a.cfg:2" for its second view).
+void CMainFrame::show_title() {
+    wxString title = application_title;
+    if (const CShowChildFrame* child = active_child()) title += " - " + child->GetTitle();
+    if (GetTitle() != title) SetTitle(title);
 }
 
 void CMainFrame::update_menus() {
@@ -297,6 +323,10 @@ void CMainFrame::on_update(wxUpdateUIEvent& event) {
         event.Enable(false);
         return;
     }
+    if (is_arrangement(id)) {
+        event.Enable(can_arrange());
+        return;
+    }
     if (id == ids::toolbar) {
         event.Check(GetToolBar() != nullptr && GetToolBar()->IsShown());
         return;
@@ -324,8 +354,9 @@ void CMainFrame::on_close(wxCloseEvent& event) {
 
 void CMainFrame::on_size(wxSizeEvent&) { wxLayoutAlgorithm().LayoutMDIFrame(this); }
 
-// The status bar's lock indicators.
+// The caption and the status bar's lock indicators.
 void CMainFrame::on_idle(wxIdleEvent& event) {
+    show_title();
     const struct {
         int field;
         wxKeyCode key;

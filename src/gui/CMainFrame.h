@@ -55,6 +55,8 @@ private:
     void make_status_bar();
     void show_recent_files(wxMenuBar& menus);
     int views_of(const ShowDocument& document) const;
+    CShowChildFrame* active_child() const;
+    void show_title();
 
     void on_command(wxCommandEvent& event);
     void on_update(wxUpdateUIEvent& event);
