@@ -122,7 +122,11 @@ Playback::Callbacks CShowView::playback_callbacks() {
     callbacks.slider = [this](std::int64_t position, std::int64_t) {
         if (frames_ != nullptr) frames_->SetFrameRange(position, document_.frame_count());
     };
-    callbacks.frames_total = [this](std::uint64_t frames) { bar_.SetFramesTotal(frames); };
+    // The bar belongs to the view in front: a view playing in a hidden tab
+    // keeps its count to itself.
+    callbacks.frames_total = [this](std::uint64_t frames) {
+        if (active_) bar_.SetFramesTotal(frames);
+    };
     return callbacks;
 }
 
@@ -159,7 +163,10 @@ void CShowView::redraw() {
 
 void CShowView::activated(bool active) {
     active_ = active;
-    if (active) bar_.show_types(document_.type_names(), shown_type_);
+    if (active) {
+        bar_.show_types(document_.type_names(), shown_type_);
+        bar_.SetFramesTotal(document_.frame_count());
+    }
     show_frames_dialog();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/QuitSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "dynamics/ProcessGlobals.h"
@@ -11,9 +12,13 @@ namespace {
 std::atomic<int> quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores to the flag");
 
+// The interrupted thread's errno is kept: stopping a calculation writes to
+// its wake-up pipe.
 void on_signal(int signal) {
+    const int saved_errno = errno;
     quit_signal.store(signal);
     signal_callback_handler(signal);  // running calculations stop after their step
+    errno = saved_errno;
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ TEST_F(TwoDocuments, DisplayListHoldsTheActiveViewsTypes) {
     EXPECT_TRUE(listed_types().empty());
 }
 
+// "Frames total" is the shown view's count: a view playing in its hidden tab
+// does not write its own there, and a tab coming to the front brings its count.
+TEST_F(TwoDocuments, FramesTotalIsTheShownViewsCount) {
+    const wxString b_total = frame().dialog_bar().frames_total();
+    EXPECT_EQ("10", b_total);
+    a->command(ids::start);
+    ASSERT_TRUE(pump_until([&] { return !playing(*a); }, std::chrono::seconds(5)));
+    EXPECT_EQ(b_total, frame().dialog_bar().frames_total());
+    activate(*a);
+    EXPECT_EQ("60", frame().dialog_bar().frames_total());
+    activate(*b);
+    EXPECT_EQ("10", frame().dialog_bar().frames_total());
+}
+
 // Each view's frames slider is shown with its view only; one hidden by
 // Frame Set stays hidden when its tab comes back, until Frame Set again.
 TEST_F(TwoDocuments, OnlyTheShownViewShowsItsFramesSlider) {
