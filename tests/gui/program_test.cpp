@@ -9,9 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -187,6 +189,20 @@ TEST_P(SignalDuringModal, EndsTheWindowThenTheProgramAsExitDoes) {
         EXPECT_NE(".avi", entry.path().extension()) << entry.path();
 }
 
+// A velmesh in `bin` that waits for `go` to exist before it runs this
+// build's: the signal is sure to come while velmesh runs, however slowly the
+// test itself gets to send it. It gives up waiting after a minute.
+fs::path held_velmesh(const fs::path& bin, const fs::path& go) {
+    fs::create_directories(bin);
+    const fs::path program = bin / "velmesh";
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "i=0\n"
+                           << "while [ ! -e '" << go.string() << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                           << "exec '" << VELMESH_PROGRAM << "' \"$@\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
 // The start-up's own work before its question: a signal that comes while
 // velmesh makes the surfaces ends the program once the work is done; the
 // question is not asked.
@@ -196,18 +212,26 @@ TEST(Program, SignalWhileVelmeshRunsAtStartUpEndsIt) {
         TempDir folder;
         TempDir home;
         const fs::path example = folder.path() / "protease";
-        gui_testing::example_copy(example, true);
+        const std::string config = gui_testing::example_copy(example, true);
+        const fs::path go = home.path() / "go";
+        const fs::path velmesh = held_velmesh(home.path() / "bin", go);
+        const std::string settings = std::regex_replace(testing_support::read_file(config),
+                                                        std::regex(R"(bin_folder = "[^"]*")"),
+                                                        "bin_folder = \"" + velmesh.parent_path().string() + "/\"");
+        std::ofstream(config, std::ios::trunc) << settings;
         const fs::path output = home.path() / "output.txt";
         const pid_t child = start_program(VIEWER_DRIVER, example, home.path(), output, {"protease.cfg"});
         ASSERT_GT(child, 0);
         // The velmesh command line is logged as it starts.
         const bool running = wait_for(
-            [&] { return testing_support::read_file(output.string()).find(VELMESH_PROGRAM) != std::string::npos; },
+            [&] { return testing_support::read_file(output.string()).find(velmesh.string()) != std::string::npos; },
             std::chrono::seconds(60));
+        if (!running) std::ofstream{go};
         if (!running) ended_status(child, std::chrono::seconds(0));
         ASSERT_TRUE(running) << testing_support::read_file(output.string());
 
         ASSERT_EQ(0, ::kill(child, signal.number));
+        std::ofstream{go};
         const std::optional<int> status = ended_status(child, std::chrono::seconds(30));
         const std::string printed = testing_support::read_file(output.string());
         ASSERT_TRUE(status.has_value()) << "still running: " << printed;
