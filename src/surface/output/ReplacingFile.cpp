@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "utils/platform/SyncDescriptor.h"
+
 namespace velmesh {
 
 namespace {
@@ -51,7 +53,7 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::finish() {
     if (stream_ == nullptr) return false;
     bool ok = std::fflush(stream_.get()) == 0 && std::ferror(stream_.get()) == 0;
-    ok = ok && ::fsync(::fileno(stream_.get())) == 0;
+    ok = ok && platform::sync_descriptor(::fileno(stream_.get()));
     ok = std::fclose(stream_.release()) == 0 && ok;
     finished_ = ok;
     return ok;
@@ -72,7 +74,7 @@ std::string folder_of(const std::string& path) {
 bool sync_folder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = platform::sync_descriptor(fd);
     ::close(fd);
     return ok;
 }

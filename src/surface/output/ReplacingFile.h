@@ -24,7 +24,7 @@ public:
     // Flushes, syncs and closes the file; false when any write failed.
     bool finish();
     // Moves the finished file over the target; false on failure. The move
-    // is on disk once the target's folder is synced (sync_folder_of).
+    // is on disk once the target's folder is synced (sync_folder).
     bool replace_target();
 
     // The name of the file beside the target.

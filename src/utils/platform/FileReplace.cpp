@@ -125,16 +125,6 @@ ReplaceResult replace_file(const std::string& path, std::string_view content) {
     return {ReplaceStatus::replaced, 0};
 }
 
-bool sync_descriptor(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        // Some special files (pipes, terminals) cannot be synchronised; there
-        // is nothing on a device to wait for.
-        return errno == EINVAL;
-    }
-    return true;
-}
-
 void sync_parent_folder(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::string folder = parent.empty() ? std::string(1, '.') : parent.string();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/platform/SyncDescriptor.h"
+
 namespace platform {
 
 enum class RenameResult {
@@ -35,9 +37,6 @@ struct ReplaceResult {
 // is a symbolic link, the file it points to is replaced. On failure the new
 // file is removed and `path` is left as it was.
 ReplaceResult replace_file(const std::string& path, std::string_view content);
-
-// Forces the file's data to the storage device. Returns false on failure.
-bool sync_descriptor(int fd);
 
 // Forces the folder entry of `path` to the storage device, so that a rename
 // survives a crash of the machine. Best effort: failures are ignored.
