@@ -36,6 +36,15 @@ protected:
         std::srand(1234);
     }
 
+    // A fresh model of one compartment "box" of half edge 30 Å (periodic
+    // for 0, walled for 1), its species and their configuration gone.
+    void start_in_box(std::int32_t box_type) {
+        engine.model = {};
+        root->Destroy("Species");
+        add_box(engine, 30 * A, box_type);
+        engine.model.compartment_index["box"] = 0;
+    }
+
     // A species of `n` balls (one 2 Å atom) with its configuration section.
     std::int32_t add_balls(const char* name, std::int32_t n, std::int32_t compartment = 0) {
         PROT_CLASS s = make_shape_species({{{0, 0, 0}, 2 * A}}, {.name = name});
@@ -209,10 +218,7 @@ TEST_F(Scene, ConfiguredPlacesAreChecked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        engine.model = {};
-        root->Destroy("Species");
-        add_box(engine, 30 * A, c.box_type);
-        engine.model.compartment_index["box"] = 0;
+        start_in_box(c.box_type);
         add_balls("balls", 2);
         add_position("balls", "fine", {-5e-10, 0, 0});
         add_position("balls", "checked", c.values);
@@ -249,10 +255,7 @@ TEST_F(Scene, ConfiguredPlacesAreWrappedAndTheirRotationsMadeExact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
-        engine.model = {};
-        root->Destroy("Species");
-        add_box(engine, 30 * A, c.box_type);
-        engine.model.compartment_index["box"] = 0;
+        start_in_box(c.box_type);
         add_balls("balls", 1);
         add_position("balls", "p", c.values);
         EXPECT_EQ(prepare(), "message: Scene preparation...\n" + c.log);
